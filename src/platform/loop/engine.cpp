@@ -1,0 +1,517 @@
+#include "platform/loop/engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/log/log.h"
+#include "platform/rx/guard.h"
+#include "platform/tween/tween_runner.h"
+
+namespace engine {
+namespace {
+Engine* g_current = nullptr;
+
+std::string StepName(const Component& c, std::string_view step) { return fmt::format("{}.{}", c.TypeName(), step); }
+}  // namespace
+
+double StreamTimeSeconds() { return g_current ? g_current->GetTime().Seconds() : 0; }
+long long StreamFrameCount() { return g_current ? g_current->GetTime().FrameCount() : 0; }
+
+std::suspend_always Coroutine::promise_type::await_transform(WaitForSeconds w) {
+  wait = WaitKind::Seconds;
+  resumeAt = StreamTimeSeconds() + w.seconds;
+  return {};
+}
+
+std::suspend_always Coroutine::promise_type::await_transform(NextFrame) {
+  wait = WaitKind::Frame;
+  fromFrame = StreamFrameCount();
+  return {};
+}
+
+Engine* Engine::Current() { return g_current; }
+
+Engine::Engine(EngineOptions options) : options_(options) {
+  if (g_current) throw std::logic_error("only one engine may exist at a time");
+  g_current = this;
+  time_.SetTargetFrameRate(options_.targetFrameRate);
+  tweens_ = std::make_unique<TweenRunner>([this] { return time_.Seconds(); });
+}
+
+Engine::~Engine() {
+  // Every object goes, with its destruction steps, while handles still resolve.
+  for (Object* o : objectsInOrder_)
+    if (o && !o->markedForDestroy_ && !o->GetTransform().Parent()) Destroy(o->Handle());
+  FlushDestroyed();
+  tweens_->KillAll();
+  for (auto& rc : coroutines_) rc.handle.destroy();
+  coroutines_.clear();
+  perFrame_.OnCompleted();
+  late_.OnCompleted();
+  tweens_.reset();
+  g_current = nullptr;
+}
+
+// ---------------------------------------------------------------- objects
+
+ObjectHandle Engine::CreateObject(std::string name, ObjectHandle parent) {
+  auto object = std::make_unique<Object>(*this, std::move(name));
+  Object& o = *object;
+  SlotId id = objects_.Insert(&o);
+  o.handle_ = ObjectHandle(id);
+  o.sceneId_ = activeSceneId_;
+  if (ownedObjects_.size() <= id.index) ownedObjects_.resize(id.index + 1);
+  ownedObjects_[id.index] = std::move(object);
+  objectsInOrder_.push_back(&o);
+  if (Object* p = parent.Get()) {
+    o.sceneId_ = p->sceneId_;
+    o.transform_.parent_ = parent;
+    p->transform_.children_.push_back(o.handle_);
+    o.activeInHierarchy_ = p->activeInHierarchy_;
+  }
+  return o.handle_;
+}
+
+void Engine::Destroy(ObjectHandle h) {
+  Object* o = h.Get();
+  if (!o || o->markedForDestroy_) return;
+  std::vector<Object*> subtree;
+  CollectSubtree(*o, subtree);
+  for (Object* s : subtree) {
+    s->markedForDestroy_ = true;
+    for (auto& c : s->components_) c->markedForDestroy_ = true;
+  }
+  destroyQueue_.push_back(h);
+}
+
+void Engine::Destroy(Component& c) {
+  if (c.markedForDestroy_) return;
+  c.markedForDestroy_ = true;
+  componentDestroyQueue_.push_back(c.handle_);
+}
+
+void Engine::CollectSubtree(Object& o, std::vector<Object*>& out) {
+  out.push_back(&o);
+  for (auto& child : o.transform_.children_)
+    if (Object* c = child.Get()) CollectSubtree(*c, out);
+}
+
+void Engine::DontDestroyOnLoad(ObjectHandle h) {
+  Object* o = h.Get();
+  if (!o) return;
+  while (Object* p = o->transform_.parent_.Get()) o = p;  // the whole tree survives
+  std::vector<Object*> subtree;
+  CollectSubtree(*o, subtree);
+  for (Object* s : subtree) s->sceneId_ = kPersistentSceneId;
+}
+
+bool Engine::IsPersistent(ObjectHandle h) const {
+  Object* o = Find(h);
+  return o && o->sceneId_ == kPersistentSceneId;
+}
+
+ObjectHandle Engine::FindWithTag(std::string_view tag) const {
+  for (Object* o : objectsInOrder_)
+    if (o && o->activeInHierarchy_ && o->tag_ == tag) return o->handle_;
+  return {};
+}
+
+std::vector<ObjectHandle> Engine::FindObjectsWithTag(std::string_view tag) const {
+  std::vector<ObjectHandle> out;
+  for (Object* o : objectsInOrder_)
+    if (o && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o->handle_);
+  return out;
+}
+
+ObjectHandle Engine::FindByPath(std::string_view path) const {
+  const size_t slash = path.find('/');
+  const std::string_view rootName = path.substr(0, slash);
+  for (Object* o : objectsInOrder_) {
+    if (!o || o->transform_.parent_ || o->name_ != rootName) continue;
+    if (slash == std::string_view::npos) {
+      if (o->activeInHierarchy_) return o->handle_;
+      continue;
+    }
+    ObjectHandle found = o->transform_.Find(path.substr(slash + 1));
+    if (Object* f = found.Get(); f && f->activeInHierarchy_) return found;
+  }
+  return {};
+}
+
+std::vector<ObjectHandle> Engine::RootObjects() const {
+  std::vector<ObjectHandle> out;
+  for (Object* o : objectsInOrder_)
+    if (o && !o->transform_.parent_) out.push_back(o->handle_);
+  return out;
+}
+
+size_t Engine::ObjectCount() const {
+  return static_cast<size_t>(std::count_if(objectsInOrder_.begin(), objectsInOrder_.end(), [](Object* o) { return o; }));
+}
+
+// ---------------------------------------------------------------- components and activation
+
+void Engine::RegisterComponent(Component& c, std::string_view typeName) {
+  c.handle_ = ComponentHandle(components_.Insert(&c));
+  c.typeName_ = typeName;
+  all_.push_back(&c);
+  if (batchDepth_ > 0) {
+    c.awaitingBatch_ = true;
+    batch_.push_back(c.handle_);
+  } else if (c.object_->activeInHierarchy_) {
+    RunCreation(c);
+  }
+}
+
+void Engine::RunCreation(Component& c) {
+  if (c.created_) return;
+  c.created_ = true;
+  ComponentHandle h = c.handle_;
+  Guarded(StepName(c, "OnCreate"), [&] { c.OnCreate(); });
+  Component* alive = Find(h);
+  if (!alive) return;
+  if (alive->IsActiveAndEnabled() && !alive->markedForDestroy_ && !alive->enabledCalled_) {
+    alive->enabledCalled_ = true;
+    Guarded(StepName(c, "OnEnable"), [&] { alive->OnEnable(); });
+  }
+  pendingFirstFrame_.push_back(h);
+}
+
+void Engine::SetComponentActive(Component& c, bool active) {
+  if (!c.created_) {
+    if (c.object_->activeInHierarchy_ && !c.awaitingBatch_) RunCreation(c);
+    return;
+  }
+  if (active && !c.enabledCalled_) {
+    c.enabledCalled_ = true;
+    Guarded(StepName(c, "OnEnable"), [&] { c.OnEnable(); });
+  } else if (!active && c.enabledCalled_) {
+    c.enabledCalled_ = false;
+    Guarded(StepName(c, "OnDisable"), [&] { c.OnDisable(); });
+  }
+}
+
+void Engine::OnHierarchyActiveChanged(Object& o) {
+  Object* parent = o.transform_.parent_.Get();
+  RefreshActive(o, parent ? parent->activeInHierarchy_ : true);
+}
+
+void Engine::RefreshActive(Object& o, bool parentActive) {
+  const bool active = o.activeSelf_ && parentActive;
+  if (active == o.activeInHierarchy_) return;
+  o.activeInHierarchy_ = active;
+  ObjectHandle self = o.handle_;
+  // Index loop: a step may add components to this object.
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    if (!c.created_) {
+      if (active && !c.awaitingBatch_) RunCreation(c);
+    } else {
+      SetComponentActive(c, active && c.enabled_);
+    }
+    if (!self) return;
+  }
+  auto children = o.transform_.children_;
+  for (auto& child : children)
+    if (Object* ch = child.Get()) RefreshActive(*ch, active);
+}
+
+void Engine::BeginCreationBatch() { ++batchDepth_; }
+
+void Engine::EndCreationBatch() {
+  if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+  auto batch = std::move(batch_);
+  batch_.clear();
+  for (auto& h : batch)
+    if (Component* c = Find(h)) c->awaitingBatch_ = false;
+  if (options_.shuffleCreationSeed) {
+    std::mt19937_64 rng(*options_.shuffleCreationSeed + time_.FrameCount());
+    std::shuffle(batch.begin(), batch.end(), rng);
+  }
+  for (auto& h : batch)
+    if (Component* c = Find(h); c && c->object_->activeInHierarchy_) RunCreation(*c);
+}
+
+void Engine::StartCoroutine(Component& owner, Coroutine coroutine) {
+  Coroutine::Handle h = coroutine.Release();
+  if (!h) return;
+  const std::string where = StepName(owner, "coroutine");
+  h.resume();
+  if (h.promise().error) {
+    try {
+      std::rethrow_exception(h.promise().error);
+    } catch (const std::exception& e) {
+      ReportUnhandled(where, e.what());
+    } catch (...) {
+      ReportUnhandled(where, "unknown exception");
+    }
+  }
+  if (h.done()) {
+    h.destroy();
+    return;
+  }
+  coroutines_.push_back({owner.handle_, h});
+}
+
+void Engine::ResumeCoroutines(bool endOfFrame) {
+  const size_t count = coroutines_.size();
+  const double now = time_.Seconds();
+  const long long frame = time_.FrameCount();
+  bool removed = false;
+  for (size_t i = 0; i < count; ++i) {
+    RunningCoroutine& rc = coroutines_[i];
+    if (!rc.handle) continue;
+    Component* owner = Find(rc.owner);
+    if (!owner || owner->markedForDestroy_) {
+      rc.handle.destroy();
+      rc.handle = {};
+      removed = true;
+      continue;
+    }
+    auto& p = rc.handle.promise();
+    bool ready = false;
+    switch (p.wait) {
+      case WaitKind::EndOfFrame: ready = endOfFrame; break;
+      case WaitKind::Seconds: ready = !endOfFrame && now >= p.resumeAt - kTimeEpsilon; break;
+      case WaitKind::Frame: ready = !endOfFrame && frame > p.fromFrame; break;
+      case WaitKind::Until: {
+        if (endOfFrame) break;
+        Guarded(StepName(*owner, "coroutine condition"), [&] { ready = p.condition && p.condition(); });
+        break;
+      }
+      case WaitKind::None: ready = !endOfFrame; break;
+    }
+    if (!ready) continue;
+    Coroutine::Handle h = rc.handle;
+    const std::string where = StepName(*owner, "coroutine");
+    h.resume();
+    if (h.promise().error) {
+      try {
+        std::rethrow_exception(h.promise().error);
+      } catch (const std::exception& e) {
+        ReportUnhandled(where, e.what());
+      } catch (...) {
+        ReportUnhandled(where, "unknown exception");
+      }
+    }
+    if (h.done() || h.promise().error) {
+      h.destroy();
+      coroutines_[i].handle = {};
+      removed = true;
+    }
+  }
+  if (removed) std::erase_if(coroutines_, [](const RunningCoroutine& rc) { return !rc.handle; });
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Engine::AddPhaseHook(Phase phase, std::function<void()> hook) {
+  hooks_[static_cast<int>(phase)].push_back(std::move(hook));
+}
+
+void Engine::SendApplicationPause(bool paused) {
+  const size_t count = all_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = all_[i];
+    if (!c || !c->created_ || !c->IsActiveAndEnabled()) continue;
+    Guarded(StepName(*c, "OnApplicationPause"), [&] { c->OnApplicationPause(paused); });
+  }
+}
+
+void Engine::RunFirstFrameSteps() {
+  auto pending = std::move(pendingFirstFrame_);
+  pendingFirstFrame_.clear();
+  std::vector<ComponentHandle> later;
+  for (auto& h : pending) {
+    Component* c = Find(h);
+    if (!c || c->started_ || c->markedForDestroy_) continue;
+    if (!c->IsActiveAndEnabled()) {
+      later.push_back(h);  // runs once it is active and enabled
+      continue;
+    }
+    c->started_ = true;
+    Guarded(StepName(*c, "OnFirstFrame"), [&] { c->OnFirstFrame(); });
+  }
+  pendingFirstFrame_.insert(pendingFirstFrame_.begin(), later.begin(), later.end());
+}
+
+void Engine::RunUpdates(bool late) {
+  const size_t count = all_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = all_[i];
+    if (!c || !c->started_ || !c->IsActiveAndEnabled()) continue;
+    if (late) {
+      Guarded(StepName(*c, "OnLateUpdate"), [&] { c->OnLateUpdate(); });
+    } else {
+      Guarded(StepName(*c, "OnUpdate"), [&] { c->OnUpdate(); });
+    }
+  }
+}
+
+void Engine::Step() {
+  auto run = [this](Phase p) {
+    phase_ = p;
+    for (auto& hook : hooks_[static_cast<int>(p)]) Guarded("phase hook", hook);
+  };
+  run(Phase::Time);
+  time_.Advance();
+
+  run(Phase::Input);
+  input_.keysDown.clear();
+  input_.mouseButtonDown = false;
+  if (inputSource_) Guarded("input", [&] { inputSource_->Poll(time_.FrameCount(), input_); });
+
+  run(Phase::AR);
+  run(Phase::Physics);
+
+  run(Phase::FirstFrame);
+  RunFirstFrameSteps();
+
+  run(Phase::Update);
+  RunUpdates(false);
+  perFrame_.OnNext(time_.FrameCount());
+  ResumeCoroutines(false);
+
+  run(Phase::Timelines);
+  run(Phase::Tweens);
+  tweens_->Update();
+
+  run(Phase::Late);
+  RunUpdates(true);
+  late_.OnNext(time_.FrameCount());
+
+  run(Phase::Render);
+  phase_ = Phase::EndOfFrame;
+  ResumeCoroutines(true);
+  run(Phase::EndOfFrame);
+
+  run(Phase::Cleanup);
+  FlushDestroyed();
+  if (pendingLoad_) {
+    auto op = pendingLoad_;
+    if (--op->framesLeft <= 0) {
+      pendingLoad_.reset();
+      ReplaceScene(op->sceneName);
+      op->progress = 1;
+      op->isDone = true;
+    } else {
+      op->progress = std::min(0.9f, op->progress + 0.45f);
+    }
+  }
+}
+
+void Engine::FlushDestroyed() {
+  while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+    auto components = std::move(componentDestroyQueue_);
+    componentDestroyQueue_.clear();
+    for (auto& h : components) {
+      Component* c = Find(h);
+      if (!c || (c->object_->markedForDestroy_)) continue;  // goes with its object
+      if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        Guarded(StepName(*c, "OnDisable"), [&] { c->OnDisable(); });
+      }
+      if (c->created_) Guarded(StepName(*c, "OnDestroy"), [&] { c->OnDestroy(); });
+      c->owned_.Dispose();
+      std::replace(all_.begin(), all_.end(), c, static_cast<Component*>(nullptr));
+      components_.Erase(h.Id());
+      auto& list = c->object_->components_;
+      std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+      allDirty_ = true;
+    }
+
+    auto roots = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    std::vector<Object*> doomed;
+    for (auto& h : roots)
+      if (Object* o = Find(h)) CollectSubtree(*o, doomed);
+    // Disable and destroy steps first, while the whole tree still resolves.
+    for (Object* o : doomed) {
+      for (size_t i = 0; i < o->components_.size(); ++i) {
+        Component& c = *o->components_[i];
+        if (c.enabledCalled_) {
+          c.enabledCalled_ = false;
+          Guarded(StepName(c, "OnDisable"), [&] { c.OnDisable(); });
+        }
+      }
+    }
+    for (Object* o : doomed) {
+      for (size_t i = 0; i < o->components_.size(); ++i) {
+        Component& c = *o->components_[i];
+        if (c.created_) Guarded(StepName(c, "OnDestroy"), [&] { c.OnDestroy(); });
+        c.owned_.Dispose();
+      }
+      o->owned_.Dispose();
+    }
+    for (auto& h : roots) {
+      Object* o = Find(h);
+      if (!o) continue;
+      if (Object* p = o->transform_.parent_.Get()) std::erase(p->transform_.children_, h);
+    }
+    // Free in reverse so children go before parents.
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+      Object* o = *it;
+      if (!Find(o->handle_)) continue;  // listed twice (a root inside another doomed tree)
+      for (auto& c : o->components_) {
+        std::replace(all_.begin(), all_.end(), c.get(), static_cast<Component*>(nullptr));
+        components_.Erase(c->handle_.Id());
+      }
+      std::replace(objectsInOrder_.begin(), objectsInOrder_.end(), o, static_cast<Object*>(nullptr));
+      const std::uint32_t index = o->handle_.Id().index;
+      objects_.Erase(o->handle_.Id());
+      ownedObjects_[index].reset();
+      allDirty_ = true;
+    }
+  }
+  if (allDirty_) Compact();
+}
+
+void Engine::Compact() {
+  std::erase(all_, nullptr);
+  std::erase(objectsInOrder_, nullptr);
+  allDirty_ = false;
+}
+
+// ---------------------------------------------------------------- scenes
+
+bool Engine::LoadScene(std::string_view name, std::string* error) {
+  if (sceneSource_ && !sceneSource_->Exists(name)) {
+    if (error) *error = fmt::format("scene \"{}\" does not exist", name);
+    Log::Error("scene \"{}\" does not exist", name);
+    return false;
+  }
+  ReplaceScene(std::string(name));
+  return true;
+}
+
+std::shared_ptr<const SceneLoadOperation> Engine::LoadSceneAsync(std::string_view name) {
+  auto op = std::make_shared<SceneLoadOperation>();
+  op->sceneName = std::string(name);
+  if (sceneSource_ && !sceneSource_->Exists(name)) {
+    Log::Error("scene \"{}\" does not exist", name);
+    op->failed = true;
+    op->isDone = true;
+    return op;
+  }
+  op->framesLeft = 2;  // a load takes a few frames, as on a phone
+  pendingLoad_ = op;
+  return op;
+}
+
+void Engine::ReplaceScene(const std::string& name) {
+  for (Object* o : objectsInOrder_)
+    if (o && o->sceneId_ != kPersistentSceneId && !o->transform_.parent_) Destroy(o->handle_);
+  FlushDestroyed();
+  activeSceneId_ = nextSceneId_++;
+  activeSceneName_ = name;
+  if (sceneSource_) {
+    std::string error;
+    BeginCreationBatch();
+    const bool ok = sceneSource_->Build(name, *this, &error);
+    EndCreationBatch();
+    if (!ok) Log::Error("scene \"{}\": {}", name, error);
+  }
+  sceneLoaded_.OnNext(name);
+}
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+// Position, rotation and scale of a scene object relative to its parent, and the ordered children.
+// Euler angles are in degrees and applied in the order z, then x, then y (roll, pitch, yaw), each
+// reported in [0, 360). The world is left-handed, y up, z forward.
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <string_view>
+#include <vector>
+
+#include "platform/object/handle.h"
+
+namespace engine {
+
+glm::quat QuatFromEuler(const glm::vec3& degrees);
+glm::vec3 EulerFromQuat(const glm::quat& q);
+
+class Transform {
+ public:
+  explicit Transform(Object& owner) : owner_(&owner) {}
+
+  const glm::vec3& LocalPosition() const { return localPosition_; }
+  const glm::quat& LocalRotation() const { return localRotation_; }
+  const glm::vec3& LocalScale() const { return localScale_; }
+  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+  void SetLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
+  void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+  glm::vec3 LocalEulerAngles() const { return EulerFromQuat(localRotation_); }
+  void SetLocalEulerAngles(const glm::vec3& degrees) { localRotation_ = QuatFromEuler(degrees); }
+
+  glm::vec3 Position() const;
+  glm::quat Rotation() const;
+  glm::vec3 EulerAngles() const { return EulerFromQuat(Rotation()); }
+  glm::vec3 LossyScale() const;
+  void SetPosition(const glm::vec3& world);
+  void SetRotation(const glm::quat& world);
+  void SetEulerAngles(const glm::vec3& degrees) { SetRotation(QuatFromEuler(degrees)); }
+
+  glm::vec3 Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
+  glm::vec3 Up() const { return Rotation() * glm::vec3(0, 1, 0); }
+  glm::vec3 Right() const { return Rotation() * glm::vec3(1, 0, 0); }
+
+  glm::mat4 LocalMatrix() const;
+  glm::mat4 LocalToWorld() const;
+  glm::mat4 WorldToLocal() const;
+  glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+  glm::vec3 TransformPoint(const glm::vec3& local) const;
+
+  // Turns the forward axis toward a world point, with `up` as the up hint.
+  void LookAt(const glm::vec3& target, const glm::vec3& up = {0, 1, 0});
+
+  ObjectHandle Parent() const { return parent_; }
+  const std::vector<ObjectHandle>& Children() const { return children_; }
+  // Re-parents; with keepWorldPose the world position, rotation and (as far as possible) scale stay.
+  void SetParent(ObjectHandle parent, bool keepWorldPose = true);
+  ObjectHandle Find(std::string_view path) const;  // child path "a/b/c" below this object
+  int SiblingIndex() const;
+
+  Object& Owner() const { return *owner_; }
+
+ private:
+  friend class Engine;
+  Object* owner_;
+  glm::vec3 localPosition_{0};
+  glm::quat localRotation_{1, 0, 0, 0};
+  glm::vec3 localScale_{1};
+  ObjectHandle parent_;
+  std::vector<ObjectHandle> children_;
+};
+
+}  // namespace engine
