@@ -474,6 +474,18 @@ void Engine::Compact() {
 
 // ---------------------------------------------------------------- scenes
 
+ObjectHandle Engine::Instantiate(const std::string& templateName, ObjectHandle parent, const glm::vec3* position,
+                                 const glm::quat* rotation) {
+  if (!templateSource_) {
+    Log::Error("no template source: cannot instantiate \"{}\"", templateName);
+    return {};
+  }
+  std::string error;
+  ObjectHandle h = templateSource_->Instantiate(templateName, *this, parent, position, rotation, &error);
+  if (!h) Log::Error("template \"{}\": {}", templateName, error);
+  return h;
+}
+
 bool Engine::LoadScene(std::string_view name, std::string* error) {
   if (sceneSource_ && !sceneSource_->Exists(name)) {
     if (error) *error = fmt::format("scene \"{}\" does not exist", name);

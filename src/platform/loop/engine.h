@@ -57,6 +57,16 @@ class SceneSource {
   virtual bool Build(std::string_view name, Engine& engine, std::string* error) = 0;
 };
 
+// Instantiates templates (object trees in content files) by name.
+class TemplateSource {
+ public:
+  virtual ~TemplateSource() = default;
+  virtual bool TemplateExists(const std::string& name) const = 0;
+  // A new object tree below `parent`; its creation steps have run when this returns.
+  virtual ObjectHandle Instantiate(const std::string& name, Engine& engine, ObjectHandle parent,
+                                   const glm::vec3* position, const glm::quat* rotation, std::string* error) = 0;
+};
+
 struct SceneLoadOperation {
   std::string sceneName;
   float progress = 0;
@@ -113,6 +123,10 @@ class Engine {
 
   // --- scenes
   void SetSceneSource(SceneSource* source) { sceneSource_ = source; }
+  void SetTemplateSource(TemplateSource* source) { templateSource_ = source; }
+  // A copy of the named template; empty (with the error logged) when there is none.
+  ObjectHandle Instantiate(const std::string& templateName, ObjectHandle parent = {},
+                           const glm::vec3* position = nullptr, const glm::quat* rotation = nullptr);
   const std::string& ActiveSceneName() const { return activeSceneName_; }
   int ActiveSceneId() const { return activeSceneId_; }
   // Replaces the scene now (before the first frame, or in tests).
@@ -181,6 +195,7 @@ class Engine {
   std::vector<ComponentHandle> batch_;
 
   SceneSource* sceneSource_ = nullptr;
+  TemplateSource* templateSource_ = nullptr;
   std::string activeSceneName_;
   int activeSceneId_ = 1;
   int nextSceneId_ = 2;
