@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/device/screen.h"
 #include "platform/input/input.h"
 #include "platform/loop/coroutine.h"
 #include "platform/loop/time.h"
@@ -140,6 +141,8 @@ class Engine {
   const Time& GetTime() const { return time_; }
   void SetTargetFrameRate(int fps) { time_.SetTargetFrameRate(fps); }
   const InputState& GetInput() const { return input_; }
+  ScreenInfo& Screen() { return screen_; }
+  const ScreenInfo& Screen() const { return screen_; }
   void SetInputSource(InputSource* source) { inputSource_ = source; }
 
   Observable<long long> EveryUpdate() const { return Observable<long long>::FromSubject(perFrame_); }
@@ -179,6 +182,7 @@ class Engine {
   Time time_;
   Phase phase_ = Phase::Time;
   InputState input_;
+  ScreenInfo screen_;
   InputSource* inputSource_ = nullptr;
 
   SlotTable<Object> objects_;
