@@ -73,7 +73,8 @@ engine::Texture MakeArFrame(bool opaque) {
       }
       if (y < 160) {
         r = 30, g = 30, b = 40;
-        if (y > 60 && y < 110 && x > 60 && x < 700 && ((x / 14 + y / 9) % 3 == 0 || x % 14 < 3)) r = g = b = 240;
+        if (y > 60 && y < 110 && x > 60 && x < 700 && ((x / 14 + y / 9) % 3 == 0 || x % 14 < 3))
+          r = g = b = 240;
       }
       if (y > kHeight - 260 && y < kHeight - 80) {
         for (int k = 0; k < 4; ++k) {
@@ -167,4 +168,9 @@ void BM_EncodeAndWriteOurs(benchmark::State& state) {
 
 BENCHMARK(BM_EncodeOurs)->ArgName("opaque")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeLibpngDefaults)->ArgName("opaque")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EncodeAndWriteOurs)->ArgName("opaque")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EncodeAndWriteOurs)
+    ->ArgName("opaque")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

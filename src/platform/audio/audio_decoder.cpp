@@ -17,7 +17,9 @@ struct MemoryReader {
   sf_count_t position = 0;
 };
 
-sf_count_t Length(void* user) { return static_cast<sf_count_t>(static_cast<MemoryReader*>(user)->data.size()); }
+sf_count_t Length(void* user) {
+  return static_cast<sf_count_t>(static_cast<MemoryReader*>(user)->data.size());
+}
 
 sf_count_t Seek(sf_count_t offset, int whence, void* user) {
   auto* r = static_cast<MemoryReader*>(user);
@@ -38,8 +40,12 @@ sf_count_t Read(void* out, sf_count_t count, void* user) {
   return n;
 }
 
-sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
-sf_count_t Tell(void* user) { return static_cast<MemoryReader*>(user)->position; }
+sf_count_t Write(const void*, sf_count_t, void*) {
+  return 0;
+}
+sf_count_t Tell(void* user) {
+  return static_cast<MemoryReader*>(user)->position;
+}
 
 struct FileCloser {
   void operator()(SNDFILE* f) const { sf_close(f); }
@@ -74,10 +80,12 @@ std::optional<AudioClip> DecodeAudio(std::span<const std::uint8_t> data, std::st
   // Without a handle, sf_strerror reports the failed open.
   if (!file) return Fail(error, fmt::format("audio decoding failed: {}", sf_strerror(nullptr)));
   if (!IsSupportedContainer(info.format)) {
-    return Fail(error, fmt::format("audio decoding failed: not WAV, Ogg or FLAC (format 0x{:08x})", info.format));
+    return Fail(error,
+                fmt::format("audio decoding failed: not WAV, Ogg or FLAC (format 0x{:08x})", info.format));
   }
   if (info.channels <= 0 || info.samplerate <= 0) {
-    return Fail(error, fmt::format("audio decoding failed: {} channels at {} Hz", info.channels, info.samplerate));
+    return Fail(error,
+                fmt::format("audio decoding failed: {} channels at {} Hz", info.channels, info.samplerate));
   }
 
   AudioClip clip;

@@ -16,7 +16,8 @@ struct ContextDeleter {
 
 std::string Reason(int rc) {
   // On a memory buffer these mean the data ended early.
-  if (rc == SPNG_IO_EOF || rc == SPNG_IO_ERROR || rc == SPNG_EIO || rc == SPNG_EOF) return "unexpected end of data (truncated file?)";
+  if (rc == SPNG_IO_EOF || rc == SPNG_IO_ERROR || rc == SPNG_EIO || rc == SPNG_EOF)
+    return "unexpected end of data (truncated file?)";
   return spng_strerror(rc);
 }
 

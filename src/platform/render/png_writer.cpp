@@ -100,7 +100,8 @@ std::vector<std::uint8_t> EncodePng(const Texture& texture) {
   if (!compressor) return {};
   const size_t bound = libdeflate_zlib_compress_bound(compressor, filteredSize);
   auto zlib = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
-  const size_t zlibSize = libdeflate_zlib_compress(compressor, filtered.get(), filteredSize, zlib.get(), bound);
+  const size_t zlibSize =
+      libdeflate_zlib_compress(compressor, filtered.get(), filteredSize, zlib.get(), bound);
   if (zlibSize == 0) return {};
   filtered.reset();
 
@@ -115,9 +116,9 @@ std::vector<std::uint8_t> EncodePng(const Texture& texture) {
   std::memcpy(p + 4, "IHDR", 4);
   PutU32(p + 8, static_cast<std::uint32_t>(w));
   PutU32(p + 12, static_cast<std::uint32_t>(h));
-  p[16] = 8;                       // bit depth
-  p[17] = channels == 4 ? 6 : 2;   // colour type: RGBA or RGB
-  p[18] = p[19] = p[20] = 0;       // deflate, filter method 0, no interlace
+  p[16] = 8;                      // bit depth
+  p[17] = channels == 4 ? 6 : 2;  // colour type: RGBA or RGB
+  p[18] = p[19] = p[20] = 0;      // deflate, filter method 0, no interlace
   SealChunk(p, 13);
   p += kIhdrChunk;
 

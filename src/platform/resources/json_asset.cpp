@@ -5,7 +5,9 @@
 namespace engine {
 
 JsonAsset::JsonAsset(std::string path, std::filesystem::path file, nlohmann::json value)
-    : path_(std::move(path)), file_(std::move(file)), json_(std::make_unique<nlohmann::json>(std::move(value))) {}
+    : path_(std::move(path)),
+      file_(std::move(file)),
+      json_(std::make_unique<nlohmann::json>(std::move(value))) {}
 
 JsonAsset::~JsonAsset() = default;
 

@@ -1,10 +1,9 @@
 #pragma once
 // A JSON document loaded as a resource (timelines, scenarios), with the file it came from so that
 // content errors can name it.
-#include <nlohmann/json_fwd.hpp>
-
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace engine {

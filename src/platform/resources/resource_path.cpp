@@ -1,5 +1,7 @@
 #include "platform/resources/resource_path.h"
 
+#include <fmt/format.h>
+
 namespace engine {
 
 std::string ResourcePathError(std::string_view path) {
@@ -17,6 +19,20 @@ std::string ResourcePathError(std::string_view path) {
     if (end == std::string_view::npos) return {};
     start = end + 1;
   }
+}
+
+std::string PrintablePath(std::string_view path) {
+  std::string out;
+  out.reserve(path.size());
+  for (char c : path) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      out += fmt::format("\\x{:02x}", byte);
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 }  // namespace engine

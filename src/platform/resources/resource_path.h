@@ -11,4 +11,7 @@ namespace engine {
 // segments, backslashes and NUL characters.
 std::string ResourcePathError(std::string_view path);
 
+// The path for messages and logs: control characters (a NUL above all) written as \xNN.
+std::string PrintablePath(std::string_view path);
+
 }  // namespace engine

@@ -89,7 +89,7 @@ Resources::~Resources() = default;
 bool Resources::ReadAssetFile(std::string_view path, std::span<const std::string_view> extensions,
                               FileData* out, std::string* error) const {
   if (std::string why = ResourcePathError(path); !why.empty()) {
-    *error = fmt::format("resource path '{}' refused: {}", path, why);
+    *error = fmt::format("resource path '{}' refused: {}", PrintablePath(path), why);
     return false;
   }
   std::error_code ec;
@@ -218,11 +218,15 @@ LoadResult<const JsonAsset> Resources::TryLoadJson(std::string_view path) {
   return result;
 }
 
-std::shared_ptr<AudioClip> Resources::LoadAudio(std::string_view path) { return LogIfFailed(TryLoadAudio(path)); }
+std::shared_ptr<AudioClip> Resources::LoadAudio(std::string_view path) {
+  return LogIfFailed(TryLoadAudio(path));
+}
 std::shared_ptr<Texture> Resources::LoadTexture(std::string_view path) {
   return LogIfFailed(TryLoadTexture(path));
 }
-std::shared_ptr<Sprite> Resources::LoadSprite(std::string_view path) { return LogIfFailed(TryLoadSprite(path)); }
+std::shared_ptr<Sprite> Resources::LoadSprite(std::string_view path) {
+  return LogIfFailed(TryLoadSprite(path));
+}
 std::shared_ptr<const JsonAsset> Resources::LoadJson(std::string_view path) {
   return LogIfFailed(TryLoadJson(path));
 }

@@ -16,7 +16,9 @@ bool Fail(std::string* error, std::string message) {
   return false;
 }
 
-std::string ErrnoText(int err) { return std::strerror(err); }
+std::string ErrnoText(int err) {
+  return std::strerror(err);
+}
 
 // Writes everything, riding over short writes and signals.
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes, int* err) {
@@ -39,7 +41,8 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes, int* err) {
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
                          std::string* error) {
-  if (!file.has_filename()) return Fail(error, fmt::format("cannot write '{}': not a file name", file.string()));
+  if (!file.has_filename())
+    return Fail(error, fmt::format("cannot write '{}': not a file name", file.string()));
   std::filesystem::path folder = file.parent_path();
   if (folder.empty()) folder = ".";
 
@@ -53,8 +56,8 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std:
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
-    return Fail(error, fmt::format("cannot write '{}': cannot create a temporary file in '{}': {}", file.string(),
-                                   folder.string(), ErrnoText(errno)));
+    return Fail(error, fmt::format("cannot write '{}': cannot create a temporary file in '{}': {}",
+                                   file.string(), folder.string(), ErrnoText(errno)));
   }
 
   int err = 0;

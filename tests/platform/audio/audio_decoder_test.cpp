@@ -30,28 +30,32 @@ struct MemoryFile {
 
 // Encodes with libsndfile into memory: the fixtures for formats we cannot write by hand.
 Bytes Encode(int format, const std::vector<float>& samples) {
-  SF_VIRTUAL_IO io{
-      [](void* u) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(u)->bytes.size()); },
-      [](sf_count_t off, int whence, void* u) {
-        auto* m = static_cast<MemoryFile*>(u);
-        m->pos = (whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->pos : static_cast<sf_count_t>(m->bytes.size())) + off;
-        return m->pos;
-      },
-      [](void* out, sf_count_t n, void* u) {
-        auto* m = static_cast<MemoryFile*>(u);
-        n = std::max<sf_count_t>(0, std::min<sf_count_t>(n, static_cast<sf_count_t>(m->bytes.size()) - m->pos));
-        std::memcpy(out, m->bytes.data() + m->pos, static_cast<size_t>(n));
-        m->pos += n;
-        return n;
-      },
-      [](const void* in, sf_count_t n, void* u) {
-        auto* m = static_cast<MemoryFile*>(u);
-        if (m->bytes.size() < static_cast<size_t>(m->pos + n)) m->bytes.resize(static_cast<size_t>(m->pos + n));
-        std::memcpy(m->bytes.data() + m->pos, in, static_cast<size_t>(n));
-        m->pos += n;
-        return n;
-      },
-      [](void* u) { return static_cast<MemoryFile*>(u)->pos; }};
+  SF_VIRTUAL_IO io{[](void* u) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(u)->bytes.size()); },
+                   [](sf_count_t off, int whence, void* u) {
+                     auto* m = static_cast<MemoryFile*>(u);
+                     m->pos = (whence == SEEK_SET   ? 0
+                               : whence == SEEK_CUR ? m->pos
+                                                    : static_cast<sf_count_t>(m->bytes.size())) +
+                              off;
+                     return m->pos;
+                   },
+                   [](void* out, sf_count_t n, void* u) {
+                     auto* m = static_cast<MemoryFile*>(u);
+                     n = std::max<sf_count_t>(
+                         0, std::min<sf_count_t>(n, static_cast<sf_count_t>(m->bytes.size()) - m->pos));
+                     std::memcpy(out, m->bytes.data() + m->pos, static_cast<size_t>(n));
+                     m->pos += n;
+                     return n;
+                   },
+                   [](const void* in, sf_count_t n, void* u) {
+                     auto* m = static_cast<MemoryFile*>(u);
+                     if (m->bytes.size() < static_cast<size_t>(m->pos + n))
+                       m->bytes.resize(static_cast<size_t>(m->pos + n));
+                     std::memcpy(m->bytes.data() + m->pos, in, static_cast<size_t>(n));
+                     m->pos += n;
+                     return n;
+                   },
+                   [](void* u) { return static_cast<MemoryFile*>(u)->pos; }};
   MemoryFile file;
   SF_INFO info{};
   info.channels = 2;
@@ -71,7 +75,9 @@ struct FormatCase {
   float tolerance;  // largest sample error the encoding allows
 };
 
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FormatCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AudioDecoderFormats : public testing::TestWithParam<FormatCase> {};
 
@@ -89,13 +95,12 @@ TEST_P(AudioDecoderFormats, DecodeToInterleavedFloats) {
   EXPECT_LE(worst, GetParam().tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Containers, AudioDecoderFormats,
-    testing::Values(FormatCase{"Wav16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1e-4f},
-                    FormatCase{"WavFloat", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1e-6f},
-                    FormatCase{"Flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1e-4f},
-                    FormatCase{"OggVorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.1f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Containers, AudioDecoderFormats,
+                         testing::Values(FormatCase{"Wav16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1e-4f},
+                                         FormatCase{"WavFloat", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1e-6f},
+                                         FormatCase{"Flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1e-4f},
+                                         FormatCase{"OggVorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.1f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AudioDecoder, RefusesOtherContainersAndSilence) {
   std::string error;

@@ -5,7 +5,8 @@
 
 namespace test {
 
-inline std::vector<std::uint8_t> MakeWav(int channels, int frequency, const std::vector<std::int16_t>& samples) {
+inline std::vector<std::uint8_t> MakeWav(int channels, int frequency,
+                                         const std::vector<std::int16_t>& samples) {
   std::vector<std::uint8_t> out;
   auto put = [&](std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));

@@ -32,7 +32,8 @@ class PngBuilder {
     std::vector<std::uint8_t> ihdr;
     Put32(ihdr, width_);
     Put32(ihdr, height_);
-    ihdr.insert(ihdr.end(), {static_cast<std::uint8_t>(bitDepth_), static_cast<std::uint8_t>(colourType_), 0, 0, 0});
+    ihdr.insert(ihdr.end(),
+                {static_cast<std::uint8_t>(bitDepth_), static_cast<std::uint8_t>(colourType_), 0, 0, 0});
     Append(png, "IHDR", ihdr);
     for (const auto& c : extra_) Append(png, c.type, c.data);
     Append(png, "IDAT", StoredZlib(raw));
@@ -48,11 +49,16 @@ class PngBuilder {
 
   int Channels() const {
     switch (colourType_) {
-      case 0: return 1;
-      case 2: return 3;
-      case 3: return 1;
-      case 4: return 2;
-      default: return 4;
+      case 0:
+        return 1;
+      case 2:
+        return 3;
+      case 3:
+        return 1;
+      case 4:
+        return 2;
+      default:
+        return 4;
     }
   }
 
@@ -70,7 +76,8 @@ class PngBuilder {
     return ~crc;
   }
 
-  static void Append(std::vector<std::uint8_t>& png, std::string_view type, const std::vector<std::uint8_t>& data) {
+  static void Append(std::vector<std::uint8_t>& png, std::string_view type,
+                     const std::vector<std::uint8_t>& data) {
     Put32(png, static_cast<std::uint32_t>(data.size()));
     std::vector<std::uint8_t> body(type.begin(), type.end());
     body.insert(body.end(), data.begin(), data.end());
@@ -84,8 +91,9 @@ class PngBuilder {
     do {
       size_t n = std::min<size_t>(65535, raw.size() - pos);
       bool last = pos + n == raw.size();
-      z.insert(z.end(), {static_cast<std::uint8_t>(last), static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
-                         static_cast<std::uint8_t>(~n), static_cast<std::uint8_t>(~n >> 8)});
+      z.insert(z.end(), {static_cast<std::uint8_t>(last), static_cast<std::uint8_t>(n),
+                         static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(~n),
+                         static_cast<std::uint8_t>(~n >> 8)});
       z.insert(z.end(), raw.begin() + pos, raw.begin() + pos + n);
       pos += n;
     } while (pos < raw.size());

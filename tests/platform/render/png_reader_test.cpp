@@ -16,7 +16,9 @@ struct ColourCase {
   Bytes expectedRgba;
 };
 
-void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ColourCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class PngReaderColours : public testing::TestWithParam<ColourCase> {};
 
@@ -36,14 +38,35 @@ INSTANTIATE_TEST_SUITE_P(
     AllColourTypes, PngReaderColours,
     testing::Values(
         ColourCase{"Grey8", 2, 8, 0, {0, 200}, {}, {0, 0, 0, 255, 200, 200, 200, 255}},
-        ColourCase{"Grey1Packed", 3, 1, 0, {0b1010'0000}, {}, {255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255}},
+        ColourCase{"Grey1Packed",
+                   3,
+                   1,
+                   0,
+                   {0b1010'0000},
+                   {},
+                   {255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255}},
         ColourCase{"GreyAlpha8", 1, 8, 4, {10, 128}, {}, {10, 10, 10, 128}},
         ColourCase{"Rgb16", 1, 16, 2, {0x12, 0x34, 0xab, 0xcd, 0xff, 0xff}, {}, {0x12, 0xab, 0xff, 255}},
-        ColourCase{"RgbColourKey", 2, 8, 2, {1, 2, 3, 4, 5, 6}, {{"tRNS", {0, 1, 0, 2, 0, 3}}},
+        ColourCase{"RgbColourKey",
+                   2,
+                   8,
+                   2,
+                   {1, 2, 3, 4, 5, 6},
+                   {{"tRNS", {0, 1, 0, 2, 0, 3}}},
                    {1, 2, 3, 0, 4, 5, 6, 255}},
-        ColourCase{"PaletteWithAlpha", 2, 8, 3, {0, 1}, {{"PLTE", {255, 0, 0, 0, 0, 255}}, {"tRNS", {0x80}}},
+        ColourCase{"PaletteWithAlpha",
+                   2,
+                   8,
+                   3,
+                   {0, 1},
+                   {{"PLTE", {255, 0, 0, 0, 0, 255}}, {"tRNS", {0x80}}},
                    {255, 0, 0, 128, 0, 0, 255, 255}},
-        ColourCase{"Palette2Bit", 3, 2, 3, {0b0001'1000}, {{"PLTE", {9, 9, 9, 50, 60, 70, 200, 100, 0}}},
+        ColourCase{"Palette2Bit",
+                   3,
+                   2,
+                   3,
+                   {0b0001'1000},
+                   {{"PLTE", {9, 9, 9, 50, 60, 70, 200, 100, 0}}},
                    {9, 9, 9, 255, 50, 60, 70, 255, 200, 100, 0, 255}},
         ColourCase{"Rgba16", 1, 16, 6, {0x10, 0, 0x20, 0, 0x30, 0, 0x40, 0}, {}, {0x10, 0x20, 0x30, 0x40}}),
     [](const auto& info) { return std::string(info.param.name); });

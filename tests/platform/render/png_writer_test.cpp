@@ -35,7 +35,9 @@ struct RoundTripCase {
   bool opaque;
 };
 
-void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class PngWriterRoundTrip : public testing::TestWithParam<RoundTripCase> {};
 
@@ -102,8 +104,12 @@ TEST(PngWriter, WriteReplacesThePreviousFile) {
 // and no temporary file behind.
 enum class Failure { FolderNotWritable, FileSizeLimit };
 
-const char* FailureName(Failure f) { return f == Failure::FolderNotWritable ? "FolderNotWritable" : "FileSizeLimit"; }
-void PrintTo(Failure f, std::ostream* os) { *os << FailureName(f); }
+const char* FailureName(Failure f) {
+  return f == Failure::FolderNotWritable ? "FolderNotWritable" : "FileSizeLimit";
+}
+void PrintTo(Failure f, std::ostream* os) {
+  *os << FailureName(f);
+}
 
 class PngWriterFailure : public testing::TestWithParam<Failure> {};
 

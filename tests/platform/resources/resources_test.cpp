@@ -24,12 +24,18 @@ Bytes Png(int w, int h) {
   return engine::EncodePng(t);
 }
 
-Bytes Wav(int frequency) { return test::MakeWav(1, frequency, {0, 1000, -1000, 0}); }
+Bytes Wav(int frequency) {
+  return test::MakeWav(1, frequency, {0, 1000, -1000, 0});
+}
 
 class ResourcesTest : public testing::Test {
  protected:
-  fs::path Put(std::string_view relative, const Bytes& bytes) { return temp_.Write(Relative(relative), bytes); }
-  fs::path Put(std::string_view relative, std::string_view text) { return temp_.Write(Relative(relative), text); }
+  fs::path Put(std::string_view relative, const Bytes& bytes) {
+    return temp_.Write(Relative(relative), bytes);
+  }
+  fs::path Put(std::string_view relative, std::string_view text) {
+    return temp_.Write(Relative(relative), text);
+  }
   static std::string Relative(std::string_view relative) { return "content/" + std::string(relative); }
 
   test::TempFolder temp_;
@@ -97,7 +103,7 @@ TEST_F(ResourcesTest, ReleaseUnusedKeepsWhatOthersHold) {
   auto held = resources_.LoadAudio("SE/ok");
   resources_.LoadAudio("SE/cancel");
   resources_.LoadJson("STORY/prologue");
-  resources_.LoadSprite("IMAGE/a");                         // nobody keeps the sprite
+  resources_.LoadSprite("IMAGE/a");                              // nobody keeps the sprite
   auto heldTexture = resources_.LoadSprite("IMAGE/b")->texture;  // the texture outlives its sprite
 
   // The sprite of "IMAGE/a" held its texture; both go in one call.
@@ -158,9 +164,12 @@ struct RefusedCase {
   const char* name;
   std::string path;
   const char* reason;
+  std::string shown = {};  // the path as the message shows it, if not as given
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ResourcePathRefusal : public ResourcesTest, public testing::WithParamInterface<RefusedCase> {};
 
@@ -170,7 +179,8 @@ TEST_P(ResourcePathRefusal, NamesThePathAndTheRule) {
   temp_.Write("secret.json", "[]");
   auto result = resources_.TryLoadJson(c.path);
   EXPECT_FALSE(result);
-  EXPECT_EQ(result.error, fmt::format("resource path '{}' refused: {}", c.path, c.reason));
+  EXPECT_EQ(result.error,
+            fmt::format("resource path '{}' refused: {}", c.shown.empty() ? c.path : c.shown, c.reason));
   EXPECT_TRUE(resources_.ResidentPaths().empty());
 }
 
@@ -187,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"TrailingSlash", "STORY/prologue/", "the path has an empty segment"},
                     RefusedCase{"Backslash", "STORY\\prologue", "the path contains a backslash"},
                     RefusedCase{"BackslashParent", "..\\secret", "the path contains a backslash"},
-                    RefusedCase{"Nul", std::string("STORY/prologue\0.txt", 20), "the path contains a NUL character"}),
+                    RefusedCase{"Nul", std::string("STORY/prologue\0.txt", 19),
+                                "the path contains a NUL character", "STORY/prologue\\x00.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ResourcesTest, LinksAreJudgedByWhereTheyLead) {
@@ -201,8 +212,8 @@ TEST_F(ResourcesTest, LinksAreJudgedByWhereTheyLead) {
   for (std::string path : {"IMAGE/leak", "OUT/secret"}) {
     auto result = resources_.TryLoadTexture(path);
     EXPECT_FALSE(result) << path;
-    EXPECT_EQ(result.error, fmt::format("resource path '{}' refused: '{}' resolves outside the content root", path,
-                                        (root_ / (path + ".png")).string()));
+    EXPECT_EQ(result.error, fmt::format("resource path '{}' refused: '{}' resolves outside the content root",
+                                        path, (root_ / (path + ".png")).string()));
   }
   auto alias = resources_.TryLoadTexture("LINKS/alias");
   ASSERT_TRUE(alias) << alias.error;
@@ -221,7 +232,9 @@ struct UndecodableCase {
   const char* reason;
 };
 
-void PrintTo(const UndecodableCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UndecodableCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 Bytes Truncated(Bytes b) {
   b.resize(b.size() / 2);
@@ -233,7 +246,9 @@ Bytes WithFlippedByte(Bytes b, size_t at) {
   return b;
 }
 
-Bytes Text(std::string_view s) { return Bytes(s.begin(), s.end()); }
+Bytes Text(std::string_view s) {
+  return Bytes(s.begin(), s.end());
+}
 
 class UndecodableFile : public ResourcesTest, public testing::WithParamInterface<UndecodableCase> {};
 
@@ -242,9 +257,15 @@ TEST_P(UndecodableFile, IsRefusedNamingTheFile) {
   const fs::path file = Put(c.file, c.content);
   std::string error;
   switch (c.kind) {
-    case Kind::Audio: error = resources_.TryLoadAudio(c.path).error; break;
-    case Kind::Texture: error = resources_.TryLoadTexture(c.path).error; break;
-    case Kind::Json: error = resources_.TryLoadJson(c.path).error; break;
+    case Kind::Audio:
+      error = resources_.TryLoadAudio(c.path).error;
+      break;
+    case Kind::Texture:
+      error = resources_.TryLoadTexture(c.path).error;
+      break;
+    case Kind::Json:
+      error = resources_.TryLoadJson(c.path).error;
+      break;
   }
   EXPECT_NE(error.find(fmt::format("'{}'", file.string())), std::string::npos) << error;
   EXPECT_NE(error.find(c.reason), std::string::npos) << error;
@@ -256,15 +277,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         UndecodableCase{"TruncatedPng", Kind::Texture, "IMAGE/a", "IMAGE/a.png", Truncated(Png(40, 40)),
                         "PNG decoding failed: unexpected end of data"},
-        UndecodableCase{"PngWithBadCrc", Kind::Texture, "IMAGE/a", "IMAGE/a.png", WithFlippedByte(Png(4, 4), 29),
-                        "PNG decoding failed: "},
+        // Byte 29 is the first of the IHDR chunk's CRC.
+        UndecodableCase{"PngWithBadCrc", Kind::Texture, "IMAGE/a", "IMAGE/a.png",
+                        WithFlippedByte(Png(4, 4), 29), "PNG decoding failed: invalid chunk checksum"},
         UndecodableCase{"EmptyPng", Kind::Texture, "IMAGE/a", "IMAGE/a.png", {}, "is empty"},
         UndecodableCase{"WavNamedPng", Kind::Texture, "IMAGE/a", "IMAGE/a.png", Wav(8000),
                         "PNG decoding failed: invalid signature"},
         UndecodableCase{"GarbageWav", Kind::Audio, "SE/ok", "SE/ok.wav",
                         Text("RIFF\x10\0\0\0WAVEjunkjunkjunkjunk"), "audio decoding failed: "},
         UndecodableCase{"EmptyWav", Kind::Audio, "SE/ok", "SE/ok.wav", {}, "is empty"},
-        UndecodableCase{"PngNamedOgg", Kind::Audio, "SE/ok", "SE/ok.ogg", Png(2, 2), "audio decoding failed: "},
+        UndecodableCase{"PngNamedOgg", Kind::Audio, "SE/ok", "SE/ok.ogg", Png(2, 2),
+                        "audio decoding failed: "},
         UndecodableCase{"WavWithoutSamples", Kind::Audio, "SE/ok", "SE/ok.wav", test::MakeWav(1, 8000, {}),
                         "audio decoding failed: no sample frames"},
         UndecodableCase{"MalformedJson", Kind::Json, "TIMELINE/Sleep", "TIMELINE/Sleep.json",
