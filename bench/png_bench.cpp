@@ -1,0 +1,176 @@
+// Encoding a captured frame: our writer (one "up" filter, libdeflate level 1) against libpng at its
+// defaults (adaptive filters, zlib level 6), on a 1080 x 2340 portrait frame made to look like a
+// rendered AR capture:
+//   - wall of the camera image: a smooth 2D gradient lit by a lamp (no two rows alike);
+//   - floor: planks in perspective with grain and +-2 levels of per-channel sensor noise;
+//   - the character: two Lambert-shaded ellipsoids with a flat toon shadow;
+//   - UI: a flat top bar with glyph-like marks and four flat buttons.
+// The counters report the PNG size in bytes; "translucent" frames carry one alpha value below 255,
+// so our writer keeps the alpha channel (RGBA) instead of writing RGB.
+#include <benchmark/benchmark.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "platform/render/png_reader.h"
+#include "platform/render/png_writer.h"
+#include "platform/render/texture.h"
+
+namespace {
+
+constexpr int kWidth = 1080;
+constexpr int kHeight = 2340;
+
+std::uint32_t Hash(std::uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352du;
+  x ^= x >> 15;
+  x *= 0x846ca68bu;
+  x ^= x >> 16;
+  return x;
+}
+
+// Lambert lighting on an ellipsoid seen from the front; false outside it.
+bool Ellipsoid(float x, float y, float cx, float cy, float rx, float ry, float* lum) {
+  float ex = (x - cx) / rx, ey = (y - cy) / ry, d = ex * ex + ey * ey;
+  if (d >= 1) return false;
+  float nz = std::sqrt(1 - d);
+  *lum = std::clamp(0.25f + 0.75f * (-0.4f * ex - 0.5f * ey + 0.77f * nz), 0.f, 1.f);
+  return true;
+}
+
+engine::Texture MakeArFrame(bool opaque) {
+  engine::Texture t(kWidth, kHeight);
+  const float w = kWidth, h = kHeight;
+  const float horizon = h * 0.55f, lampX = w * 0.8f, lampY = h * 0.12f;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      float r, g, b;
+      if (y < horizon) {
+        float dx = (x - lampX) / w, dy = (y - lampY) / h;
+        float light = 0.55f + 0.45f * std::exp(-(dx * dx + dy * dy) * 6.f);
+        r = 235 * light, g = 220 * light, b = 190 * light;
+      } else {
+        float depth = (y - horizon) / (h - horizon);
+        float u = (x - w * 0.5f) / (0.3f + depth);
+        int plank = static_cast<int>(std::floor(u / 140.f));
+        float shade = 0.8f + 0.2f * depth + 0.05f * ((Hash(static_cast<std::uint32_t>(plank)) & 15) / 15.f);
+        float grain = 6.f * std::sin(u * 0.05f + plank * 1.7f);
+        std::uint32_t n = Hash(static_cast<std::uint32_t>(y * kWidth + x));
+        r = 150 * shade + grain + static_cast<float>(n % 5) - 2;
+        g = 100 * shade + grain * 0.7f + static_cast<float>((n >> 8) % 5) - 2;
+        b = 65 * shade + grain * 0.4f + static_cast<float>((n >> 16) % 5) - 2;
+      }
+      float lum;
+      if (Ellipsoid(x, y, w * 0.5f, h * 0.36f, 190, 210, &lum)) {
+        r = 250 * lum + 5, g = 210 * lum + 5, b = 190 * lum + 5;
+        if (lum < 0.35f) r = 120, g = 80, b = 90;
+      } else if (Ellipsoid(x, y, w * 0.5f, h * 0.58f, 270, 430, &lum)) {
+        r = 50 + 40 * lum, g = 60 + 50 * lum, b = 120 + 100 * lum;
+      }
+      if (y < 160) {
+        r = 30, g = 30, b = 40;
+        if (y > 60 && y < 110 && x > 60 && x < 700 && ((x / 14 + y / 9) % 3 == 0 || x % 14 < 3))
+          r = g = b = 240;
+      }
+      if (y > kHeight - 260 && y < kHeight - 80) {
+        for (int k = 0; k < 4; ++k) {
+          int bx = 70 + k * 250;
+          if (x > bx && x < bx + 190) r = 250, g = 120 + 30.f * k, b = 80;
+        }
+      }
+      std::uint8_t* p = t.Pixel(x, y);
+      p[0] = static_cast<std::uint8_t>(std::clamp(static_cast<int>(r), 0, 255));
+      p[1] = static_cast<std::uint8_t>(std::clamp(static_cast<int>(g), 0, 255));
+      p[2] = static_cast<std::uint8_t>(std::clamp(static_cast<int>(b), 0, 255));
+      p[3] = 255;
+    }
+  }
+  if (!opaque) t.Pixel(kWidth / 2, kHeight / 2)[3] = 254;
+  return t;
+}
+
+const engine::Texture& Frame(bool opaque) {
+  static const engine::Texture opaqueFrame = MakeArFrame(true);
+  static const engine::Texture translucentFrame = MakeArFrame(false);
+  return opaque ? opaqueFrame : translucentFrame;
+}
+
+std::vector<std::uint8_t> EncodeWithLibpngDefaults(const engine::Texture& t) {
+  std::vector<std::uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        auto* v = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
+        v->insert(v->end(), data, data + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, t.width, t.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_bytep> rows(t.height);
+  for (int y = 0; y < t.height; ++y) rows[y] = const_cast<png_bytep>(t.Pixel(0, y));
+  png_set_rows(png, info, rows.data());
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+void BM_EncodeOurs(benchmark::State& state) {
+  const engine::Texture& frame = Frame(state.range(0) != 0);
+  std::vector<std::uint8_t> png;
+  for (auto _ : state) {
+    png = engine::EncodePng(frame);
+    benchmark::DoNotOptimize(png.data());
+  }
+  auto decoded = engine::DecodePng(png);
+  if (!decoded || decoded->rgba != frame.rgba) state.SkipWithError("our PNG does not decode to the frame");
+  state.counters["png_bytes"] = static_cast<double>(png.size());
+}
+
+void BM_EncodeLibpngDefaults(benchmark::State& state) {
+  const engine::Texture& frame = Frame(state.range(0) != 0);
+  std::vector<std::uint8_t> png;
+  for (auto _ : state) {
+    png = EncodeWithLibpngDefaults(frame);
+    benchmark::DoNotOptimize(png.data());
+  }
+  state.counters["png_bytes"] = static_cast<double>(png.size());
+}
+
+// Encode and replace the file (temporary file, fsync, rename), as a saved photo does.
+void BM_EncodeAndWriteOurs(benchmark::State& state) {
+  const engine::Texture& frame = Frame(state.range(0) != 0);
+  const auto folder = std::filesystem::temp_directory_path() / "png_bench";
+  std::filesystem::create_directories(folder);
+  const auto file = folder / "capture.png";
+  std::string error;
+  for (auto _ : state) {
+    if (!engine::WritePngFile(frame, file, &error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+  std::error_code ec;
+  state.counters["png_bytes"] = static_cast<double>(std::filesystem::file_size(file, ec));
+  std::filesystem::remove_all(folder, ec);
+}
+
+}  // namespace
+
+BENCHMARK(BM_EncodeOurs)->ArgName("opaque")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeLibpngDefaults)->ArgName("opaque")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeAndWriteOurs)
+    ->ArgName("opaque")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

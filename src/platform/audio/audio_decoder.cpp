@@ -1,0 +1,113 @@
+#include "platform/audio/audio_decoder.h"
+
+#include <fmt/format.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+
+namespace engine {
+namespace {
+
+// Reads from memory, so the loader owns the file access (and its path checks).
+struct MemoryReader {
+  std::span<const std::uint8_t> data;
+  sf_count_t position = 0;
+};
+
+sf_count_t Length(void* user) {
+  return static_cast<sf_count_t>(static_cast<MemoryReader*>(user)->data.size());
+}
+
+sf_count_t Seek(sf_count_t offset, int whence, void* user) {
+  auto* r = static_cast<MemoryReader*>(user);
+  const auto size = static_cast<sf_count_t>(r->data.size());
+  sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? r->position : size;
+  sf_count_t target = base + offset;
+  if (target < 0 || target > size) return -1;
+  r->position = target;
+  return target;
+}
+
+sf_count_t Read(void* out, sf_count_t count, void* user) {
+  auto* r = static_cast<MemoryReader*>(user);
+  const auto size = static_cast<sf_count_t>(r->data.size());
+  sf_count_t n = std::clamp<sf_count_t>(count, 0, size - r->position);
+  if (n > 0) std::memcpy(out, r->data.data() + r->position, static_cast<size_t>(n));
+  r->position += n;
+  return n;
+}
+
+sf_count_t Write(const void*, sf_count_t, void*) {
+  return 0;
+}
+sf_count_t Tell(void* user) {
+  return static_cast<MemoryReader*>(user)->position;
+}
+
+struct FileCloser {
+  void operator()(SNDFILE* f) const { sf_close(f); }
+};
+
+bool IsSupportedContainer(int format) {
+  switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_OGG:
+    case SF_FORMAT_FLAC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::optional<AudioClip> Fail(std::string* error, std::string message) {
+  if (error) *error = std::move(message);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<AudioClip> DecodeAudio(std::span<const std::uint8_t> data, std::string* error) {
+  if (data.empty()) return Fail(error, "audio decoding failed: no data");
+  MemoryReader reader{data};
+  SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
+  SF_INFO info{};
+  std::unique_ptr<SNDFILE, FileCloser> file(sf_open_virtual(&io, SFM_READ, &info, &reader));
+  // Without a handle, sf_strerror reports the failed open.
+  if (!file) return Fail(error, fmt::format("audio decoding failed: {}", sf_strerror(nullptr)));
+  if (!IsSupportedContainer(info.format)) {
+    return Fail(error,
+                fmt::format("audio decoding failed: not WAV, Ogg or FLAC (format 0x{:08x})", info.format));
+  }
+  if (info.channels <= 0 || info.samplerate <= 0) {
+    return Fail(error,
+                fmt::format("audio decoding failed: {} channels at {} Hz", info.channels, info.samplerate));
+  }
+
+  AudioClip clip;
+  clip.channels = info.channels;
+  clip.frequency = info.samplerate;
+  // Read until the data ends rather than trusting the header's frame count.
+  constexpr sf_count_t kChunkFrames = 4096;
+  std::vector<float> chunk(static_cast<size_t>(kChunkFrames) * info.channels);
+  sf_count_t frames = 0;
+  for (;;) {
+    sf_count_t n = sf_readf_float(file.get(), chunk.data(), kChunkFrames);
+    if (n <= 0) break;
+    if (frames + n > INT_MAX) return Fail(error, "audio decoding failed: too many sample frames");
+    clip.samples.insert(clip.samples.end(), chunk.begin(), chunk.begin() + n * info.channels);
+    frames += n;
+  }
+  if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
+    return Fail(error, fmt::format("audio decoding failed: {}", sf_strerror(file.get())));
+  }
+  if (frames == 0) return Fail(error, "audio decoding failed: no sample frames");
+  clip.lengthSamples = static_cast<int>(frames);
+  return clip;
+}
+
+}  // namespace engine

@@ -1,0 +1,282 @@
+#include "platform/resources/resources.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_decoder.h"
+#include "platform/log/log.h"
+#include "platform/render/png_reader.h"
+#include "platform/render/sprite.h"
+#include "platform/render/texture.h"
+#include "platform/resources/json_asset.h"
+#include "platform/resources/resource_path.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kAudioExtensions = {".wav", ".ogg", ".flac"};
+constexpr std::array<std::string_view, 1> kImageExtensions = {".png"};
+constexpr std::array<std::string_view, 1> kJsonExtensions = {".json"};
+
+constexpr std::uintmax_t kMaxFileBytes = 512u << 20;  // far above any asset; refuses a runaway file
+
+bool IsInside(const fs::path& file, const fs::path& root) {
+  fs::path rel = file.lexically_relative(root);
+  return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
+
+std::string TriedList(std::string_view path, std::span<const std::string_view> extensions) {
+  std::string list;
+  for (auto ext : extensions) {
+    if (!list.empty()) list += ", ";
+    list += fmt::format("{}{}", path, ext);
+  }
+  return list;
+}
+
+// nlohmann's messages start with "[json.exception.parse_error.101] "; the rest says where.
+std::string JsonReason(const std::exception& e) {
+  std::string_view what = e.what();
+  if (auto close = what.find("] "); !what.empty() && what.front() == '[' && close != std::string_view::npos) {
+    what.remove_prefix(close + 2);
+  }
+  return std::string(what);
+}
+
+template <class T>
+std::shared_ptr<T> Resident(const std::map<std::string, std::shared_ptr<T>, std::less<>>& cache,
+                            std::string_view path) {
+  auto it = cache.find(path);
+  return it == cache.end() ? nullptr : it->second;
+}
+
+template <class T>
+std::shared_ptr<T> LogIfFailed(LoadResult<T> result) {
+  if (!result) Log::Error("Resources: {}", result.error);
+  return std::move(result.asset);
+}
+
+template <class Map>
+size_t DropUnused(Map& cache) {
+  return std::erase_if(cache, [](const auto& entry) { return entry.second.use_count() == 1; });
+}
+
+template <class Map>
+bool DropAsset(Map& cache, const void* asset) {
+  return std::erase_if(cache, [asset](const auto& entry) { return entry.second.get() == asset; }) > 0;
+}
+
+}  // namespace
+
+struct Resources::FileData {
+  fs::path file;  // as named under the root, for messages
+  std::vector<std::uint8_t> bytes;
+};
+
+Resources::Resources(fs::path contentRoot) : root_(std::move(contentRoot)) {}
+Resources::~Resources() = default;
+
+bool Resources::ReadAssetFile(std::string_view path, std::span<const std::string_view> extensions,
+                              FileData* out, std::string* error) const {
+  if (std::string why = ResourcePathError(path); !why.empty()) {
+    *error = fmt::format("resource path '{}' refused: {}", PrintablePath(path), why);
+    return false;
+  }
+  std::error_code ec;
+  // Resolved on every load so that a root created or moved later is honoured.
+  const fs::path root = fs::canonical(root_, ec);
+  if (ec || !fs::is_directory(root, ec)) {
+    *error = fmt::format("resource '{}' not found: content root '{}' is not a folder", path, root_.string());
+    return false;
+  }
+
+  for (std::string_view ext : extensions) {
+    fs::path named = root_ / fmt::format("{}{}", path, ext);
+    fs::file_status status = fs::status(named, ec);
+    if (!fs::exists(status)) {
+      if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+        *error = fmt::format("cannot read '{}': {}", named.string(), ec.message());
+        return false;
+      }
+      continue;
+    }
+    // A link anywhere along the way may point out of the root: judge where the file really is.
+    fs::path real = fs::canonical(named, ec);
+    if (ec || !IsInside(real, root)) {
+      *error = fmt::format("resource path '{}' refused: '{}' resolves outside the content root", path,
+                           named.string());
+      return false;
+    }
+    if (!fs::is_regular_file(status)) {
+      *error = fmt::format("'{}' is not a regular file", named.string());
+      return false;
+    }
+    std::uintmax_t size = fs::file_size(real, ec);
+    if (ec) {
+      *error = fmt::format("cannot read '{}': {}", named.string(), ec.message());
+      return false;
+    }
+    if (size == 0) {
+      *error = fmt::format("'{}' is empty", named.string());
+      return false;
+    }
+    if (size > kMaxFileBytes) {
+      *error = fmt::format("'{}' is too large ({} bytes)", named.string(), size);
+      return false;
+    }
+    std::FILE* f = std::fopen(real.c_str(), "rb");
+    if (!f) {
+      *error = fmt::format("cannot read '{}': {}", named.string(), std::strerror(errno));
+      return false;
+    }
+    out->bytes.resize(size);
+    size_t got = std::fread(out->bytes.data(), 1, out->bytes.size(), f);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed || got != size) {
+      *error = fmt::format("cannot read '{}': read {} of {} bytes", named.string(), got, size);
+      return false;
+    }
+    out->file = std::move(named);
+    return true;
+  }
+  *error = fmt::format("resource '{}' not found: tried {} in '{}'", path, TriedList(path, extensions),
+                       root_.string());
+  return false;
+}
+
+LoadResult<AudioClip> Resources::TryLoadAudio(std::string_view path) {
+  if (auto resident = Resident(audio_, path)) return {std::move(resident), {}};
+  LoadResult<AudioClip> result;
+  FileData data;
+  if (!ReadAssetFile(path, kAudioExtensions, &data, &result.error)) return result;
+  std::string why;
+  std::optional<AudioClip> clip = DecodeAudio(data.bytes, &why);
+  if (!clip) {
+    result.error = fmt::format("'{}': {}", data.file.string(), why);
+    return result;
+  }
+  clip->name = std::string(path);
+  result.asset = std::make_shared<AudioClip>(std::move(*clip));
+  audio_.emplace(std::string(path), result.asset);
+  return result;
+}
+
+LoadResult<Texture> Resources::TryLoadTexture(std::string_view path) {
+  if (auto resident = Resident(textures_, path)) return {std::move(resident), {}};
+  LoadResult<Texture> result;
+  FileData data;
+  if (!ReadAssetFile(path, kImageExtensions, &data, &result.error)) return result;
+  std::string why;
+  std::optional<Texture> texture = DecodePng(data.bytes, &why);
+  if (!texture) {
+    result.error = fmt::format("'{}': {}", data.file.string(), why);
+    return result;
+  }
+  texture->name = std::string(path);
+  result.asset = std::make_shared<Texture>(std::move(*texture));
+  textures_.emplace(std::string(path), result.asset);
+  return result;
+}
+
+LoadResult<Sprite> Resources::TryLoadSprite(std::string_view path) {
+  if (auto resident = Resident(sprites_, path)) return {std::move(resident), {}};
+  LoadResult<Texture> texture = TryLoadTexture(path);
+  if (!texture) return {nullptr, std::move(texture.error)};
+  auto sprite = std::make_shared<Sprite>();
+  sprite->rect = {0, 0, texture.asset->width, texture.asset->height};
+  sprite->name = std::string(path);
+  sprite->texture = std::move(texture.asset);
+  sprites_.emplace(std::string(path), sprite);
+  return {std::move(sprite), {}};
+}
+
+LoadResult<const JsonAsset> Resources::TryLoadJson(std::string_view path) {
+  if (auto resident = Resident(json_, path)) return {std::move(resident), {}};
+  LoadResult<const JsonAsset> result;
+  FileData data;
+  if (!ReadAssetFile(path, kJsonExtensions, &data, &result.error)) return result;
+  nlohmann::json value;
+  try {
+    value = nlohmann::json::parse(data.bytes.begin(), data.bytes.end());
+  } catch (const nlohmann::json::exception& e) {
+    result.error = fmt::format("'{}': {}", data.file.string(), JsonReason(e));
+    return result;
+  }
+  result.asset = std::make_shared<const JsonAsset>(std::string(path), data.file, std::move(value));
+  json_.emplace(std::string(path), result.asset);
+  return result;
+}
+
+std::shared_ptr<AudioClip> Resources::LoadAudio(std::string_view path) {
+  return LogIfFailed(TryLoadAudio(path));
+}
+std::shared_ptr<Texture> Resources::LoadTexture(std::string_view path) {
+  return LogIfFailed(TryLoadTexture(path));
+}
+std::shared_ptr<Sprite> Resources::LoadSprite(std::string_view path) {
+  return LogIfFailed(TryLoadSprite(path));
+}
+std::shared_ptr<const JsonAsset> Resources::LoadJson(std::string_view path) {
+  return LogIfFailed(TryLoadJson(path));
+}
+
+bool Resources::Release(std::string_view path) {
+  bool any = false;
+  auto drop = [&](auto& cache) {
+    if (auto it = cache.find(path); it != cache.end()) {
+      cache.erase(it);
+      any = true;
+    }
+  };
+  drop(audio_);
+  drop(sprites_);
+  drop(textures_);
+  drop(json_);
+  return any;
+}
+
+bool Resources::ReleaseAsset(const void* asset) {
+  if (!asset) return false;
+  return DropAsset(audio_, asset) || DropAsset(sprites_, asset) || DropAsset(textures_, asset) ||
+         DropAsset(json_, asset);
+}
+
+size_t Resources::ReleaseUnused() {
+  // Sprites first: dropping one may leave its texture held by the cache alone.
+  size_t dropped = DropUnused(sprites_);
+  dropped += DropUnused(textures_);
+  dropped += DropUnused(audio_);
+  dropped += DropUnused(json_);
+  return dropped;
+}
+
+bool Resources::IsResident(std::string_view path) const {
+  return audio_.contains(path) || textures_.contains(path) || sprites_.contains(path) || json_.contains(path);
+}
+
+std::vector<std::string> Resources::ResidentPaths() const {
+  std::vector<std::string> paths;
+  auto add = [&](const auto& cache) {
+    for (const auto& entry : cache) paths.push_back(entry.first);
+  };
+  add(audio_);
+  add(textures_);
+  add(sprites_);
+  add(json_);
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  return paths;
+}
+
+}  // namespace engine

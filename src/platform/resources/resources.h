@@ -1,0 +1,83 @@
+#pragma once
+// Assets loaded by resource path from the content root, kept resident until released.
+//
+//   Load...     the asset, or null after logging the error (Log::Error names the file)
+//   TryLoad...  the asset or the error text, without logging (the content check reports it)
+//   Release     drop one asset from the cache; holders keep theirs, the next load reads the file anew
+//   ReleaseUnused  drop every asset that nothing outside the cache holds
+//
+// Paths carry no extension; each kind tries its own in order: audio .wav, .ogg, .flac; pictures
+// .png; JSON .json. Loading a resident asset returns that same asset. Failed loads are not cached,
+// so a fixed file loads on the next try. A path that could leave the content root is refused,
+// and so is a file whose links resolve outside it.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/resources/load_result.h"
+
+namespace engine {
+
+struct AudioClip;
+struct Texture;
+struct Sprite;
+class JsonAsset;
+
+class Resources {
+ public:
+  explicit Resources(std::filesystem::path contentRoot);
+  ~Resources();
+  Resources(const Resources&) = delete;
+  Resources& operator=(const Resources&) = delete;
+
+  const std::filesystem::path& Root() const { return root_; }
+
+  LoadResult<AudioClip> TryLoadAudio(std::string_view path);
+  LoadResult<Texture> TryLoadTexture(std::string_view path);
+  // A sprite over the whole picture; its texture is the one TryLoadTexture gives for the path.
+  LoadResult<Sprite> TryLoadSprite(std::string_view path);
+  LoadResult<const JsonAsset> TryLoadJson(std::string_view path);
+
+  std::shared_ptr<AudioClip> LoadAudio(std::string_view path);
+  std::shared_ptr<Texture> LoadTexture(std::string_view path);
+  std::shared_ptr<Sprite> LoadSprite(std::string_view path);
+  std::shared_ptr<const JsonAsset> LoadJson(std::string_view path);
+
+  // Drops whatever is resident under the path (a picture's texture and sprite alike). Returns
+  // whether anything was.
+  bool Release(std::string_view path);
+  // Drops the cache's entry for exactly this asset; false if it is not the resident one.
+  template <class T>
+  bool Release(const std::shared_ptr<T>& asset) {
+    return ReleaseAsset(asset.get());
+  }
+  // Drops every asset whose only holder is the cache, including textures that only such sprites
+  // held. Returns how many entries were dropped.
+  size_t ReleaseUnused();
+
+  bool IsResident(std::string_view path) const;
+  // Resource paths with at least one resident asset, sorted, each once.
+  std::vector<std::string> ResidentPaths() const;
+
+ private:
+  template <class T>
+  using Cache = std::map<std::string, std::shared_ptr<T>, std::less<>>;
+
+  struct FileData;
+  // Finds and reads the file for a path, or says why not.
+  bool ReadAssetFile(std::string_view path, std::span<const std::string_view> extensions, FileData* out,
+                     std::string* error) const;
+  bool ReleaseAsset(const void* asset);
+
+  std::filesystem::path root_;
+  Cache<AudioClip> audio_;
+  Cache<Texture> textures_;
+  Cache<Sprite> sprites_;
+  Cache<const JsonAsset> json_;
+};
+
+}  // namespace engine

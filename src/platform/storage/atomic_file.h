@@ -1,0 +1,16 @@
+#pragma once
+// Replacing a file so that readers and crashes see either the old content or the new, never a
+// missing or half-written file: write a temporary file beside it, sync it, rename it over.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace engine {
+
+// On failure returns false, removes the temporary file and, if given, sets `error` naming the file
+// and the failing step.
+bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
+                         std::string* error = nullptr);
+
+}  // namespace engine

@@ -1,0 +1,114 @@
+#include "platform/audio/audio_decoder.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kFrequency = 22050;
+constexpr int kFrames = 5000;
+
+// Left 440 Hz, right 660 Hz, both at half scale.
+std::vector<float> StereoTone() {
+  std::vector<float> s(kFrames * 2);
+  for (int i = 0; i < kFrames; ++i) {
+    s[i * 2] = 0.5f * std::sin(2 * 3.14159265f * 440 * i / kFrequency);
+    s[i * 2 + 1] = 0.5f * std::sin(2 * 3.14159265f * 660 * i / kFrequency);
+  }
+  return s;
+}
+
+struct MemoryFile {
+  Bytes bytes;
+  sf_count_t pos = 0;
+};
+
+// Encodes with libsndfile into memory: the fixtures for formats we cannot write by hand.
+Bytes Encode(int format, const std::vector<float>& samples) {
+  SF_VIRTUAL_IO io{[](void* u) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(u)->bytes.size()); },
+                   [](sf_count_t off, int whence, void* u) {
+                     auto* m = static_cast<MemoryFile*>(u);
+                     m->pos = (whence == SEEK_SET   ? 0
+                               : whence == SEEK_CUR ? m->pos
+                                                    : static_cast<sf_count_t>(m->bytes.size())) +
+                              off;
+                     return m->pos;
+                   },
+                   [](void* out, sf_count_t n, void* u) {
+                     auto* m = static_cast<MemoryFile*>(u);
+                     n = std::max<sf_count_t>(
+                         0, std::min<sf_count_t>(n, static_cast<sf_count_t>(m->bytes.size()) - m->pos));
+                     std::memcpy(out, m->bytes.data() + m->pos, static_cast<size_t>(n));
+                     m->pos += n;
+                     return n;
+                   },
+                   [](const void* in, sf_count_t n, void* u) {
+                     auto* m = static_cast<MemoryFile*>(u);
+                     if (m->bytes.size() < static_cast<size_t>(m->pos + n))
+                       m->bytes.resize(static_cast<size_t>(m->pos + n));
+                     std::memcpy(m->bytes.data() + m->pos, in, static_cast<size_t>(n));
+                     m->pos += n;
+                     return n;
+                   },
+                   [](void* u) { return static_cast<MemoryFile*>(u)->pos; }};
+  MemoryFile file;
+  SF_INFO info{};
+  info.channels = 2;
+  info.samplerate = kFrequency;
+  info.format = format;
+  SNDFILE* f = sf_open_virtual(&io, SFM_WRITE, &info, &file);
+  EXPECT_NE(f, nullptr) << sf_strerror(nullptr);
+  if (!f) return {};
+  sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size() / 2));
+  sf_close(f);
+  return file.bytes;
+}
+
+struct FormatCase {
+  const char* name;
+  int format;
+  float tolerance;  // largest sample error the encoding allows
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class AudioDecoderFormats : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(AudioDecoderFormats, DecodeToInterleavedFloats) {
+  const std::vector<float> tone = StereoTone();
+  std::string error;
+  auto clip = engine::DecodeAudio(Encode(GetParam().format, tone), &error);
+  ASSERT_TRUE(clip) << error;
+  EXPECT_EQ(clip->channels, 2);
+  EXPECT_EQ(clip->frequency, kFrequency);
+  EXPECT_EQ(clip->lengthSamples, kFrames);
+  ASSERT_EQ(clip->samples.size(), tone.size());
+  float worst = 0;
+  for (size_t i = 0; i < tone.size(); ++i) worst = std::max(worst, std::abs(clip->samples[i] - tone[i]));
+  EXPECT_LE(worst, GetParam().tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, AudioDecoderFormats,
+                         testing::Values(FormatCase{"Wav16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1e-4f},
+                                         FormatCase{"WavFloat", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1e-6f},
+                                         FormatCase{"Flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1e-4f},
+                                         FormatCase{"OggVorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.1f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AudioDecoder, RefusesOtherContainersAndSilence) {
+  std::string error;
+  EXPECT_FALSE(engine::DecodeAudio(Encode(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, StereoTone()), &error));
+  EXPECT_NE(error.find("not WAV, Ogg or FLAC"), std::string::npos) << error;
+
+  EXPECT_FALSE(engine::DecodeAudio(Encode(SF_FORMAT_WAV | SF_FORMAT_PCM_16, {}), &error));
+  EXPECT_NE(error.find("no sample frames"), std::string::npos) << error;
+}
+
+}  // namespace
