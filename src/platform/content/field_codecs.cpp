@@ -7,6 +7,7 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/object/transform.h"
+#include "platform/render/sprite.h"
 #include "platform/render/texture.h"
 
 namespace engine {
@@ -278,6 +279,7 @@ std::string Encode(const ObjectHandle& v) {
 }
 std::string Encode(const std::shared_ptr<Texture>& v) { return v ? Encode(v->name) : "null"; }
 std::string Encode(const std::shared_ptr<AudioClip>& v) { return v ? Encode(v->name) : "null"; }
+std::string Encode(const std::shared_ptr<Sprite>& v) { return v ? Encode(v->name) : "null"; }
 std::string EncodeComponent(const Component* c) {
   return c ? Encode(c->GetObject().Path() + "#" + std::string(c->TypeName())) : "null";
 }
