@@ -29,6 +29,7 @@
 #include "platform/device/screen.h"
 #include "platform/input/input.h"
 #include "platform/loop/coroutine.h"
+#include "platform/loop/services.h"
 #include "platform/loop/time.h"
 #include "platform/object/component.h"
 #include "platform/object/object.h"
@@ -142,6 +143,8 @@ class Engine {
   void SetTargetFrameRate(int fps) { time_.SetTargetFrameRate(fps); }
   const InputState& GetInput() const { return input_; }
   ScreenInfo& Screen() { return screen_; }
+  engine::Services& Services() { return services_; }
+  const engine::Services& Services() const { return services_; }
   const ScreenInfo& Screen() const { return screen_; }
   void SetInputSource(InputSource* source) { inputSource_ = source; }
 
@@ -183,6 +186,7 @@ class Engine {
   Phase phase_ = Phase::Time;
   InputState input_;
   ScreenInfo screen_;
+  engine::Services services_;
   InputSource* inputSource_ = nullptr;
 
   SlotTable<Object> objects_;
