@@ -14,6 +14,17 @@ int PrepareWith(sqlite3* db, std::string_view sql, unsigned flags, SqliteStateme
   return rc;
 }
 
+// Runs a one-off statement and hands its first row, if any, to `read`.
+template <class Read>
+int QueryFirst(sqlite3* db, std::string_view sql, Read read) {
+  SqliteStatement statement;
+  int rc = PrepareWith(db, sql, 0, statement);
+  if (rc != SQLITE_OK) return rc;
+  rc = statement.Step();
+  if (rc == SQLITE_ROW) read(statement);
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 }  // namespace
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
@@ -112,21 +123,11 @@ int SqliteConnection::Exec(std::string_view sql) {
 }
 
 int SqliteConnection::QueryInt(std::string_view sql, std::int64_t& value) {
-  SqliteStatement statement;
-  int rc = PrepareWith(db_, sql, 0, statement);
-  if (rc != SQLITE_OK) return rc;
-  rc = statement.Step();
-  if (rc == SQLITE_ROW) value = statement.ColumnInt(0);
-  return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+  return QueryFirst(db_, sql, [&value](const SqliteStatement& row) { value = row.ColumnInt(0); });
 }
 
 int SqliteConnection::QueryText(std::string_view sql, std::string& value) {
-  SqliteStatement statement;
-  int rc = PrepareWith(db_, sql, 0, statement);
-  if (rc != SQLITE_OK) return rc;
-  rc = statement.Step();
-  if (rc == SQLITE_ROW) value = statement.ColumnText(0);
-  return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+  return QueryFirst(db_, sql, [&value](const SqliteStatement& row) { value = row.ColumnText(0); });
 }
 
 int SqliteConnection::Prepare(std::string_view sql, SqliteStatement& statement) {

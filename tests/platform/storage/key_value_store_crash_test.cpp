@@ -34,14 +34,33 @@ constexpr std::array<const char*, 6> kKeys = {"tutorial_comp", "allaction_play",
   }
 }
 
-// A child process that is killed when this goes out of scope, whatever happened before.
-class Child {
+// A child process that runs `body` with the write end of a pipe, and is killed when this goes out of
+// scope, whatever happened before.
+class ChildProcess {
  public:
-  explicit Child(pid_t pid) : pid_(pid) {}
-  ~Child() { Kill(); }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
+  template <class Body>
+  explicit ChildProcess(Body body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      body(fds[1]);
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    readFd_ = fds[0];
+  }
+  ~ChildProcess() {
+    Kill();
+    if (readFd_ >= 0) ::close(readFd_);
+  }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
 
+  bool Started() const { return pid_ > 0; }
+  int ReadFd() const { return readFd_; }
+  // Returns the wait status.
   int Kill() {
     if (pid_ <= 0) return 0;
     ::kill(pid_, SIGKILL);
@@ -52,7 +71,8 @@ class Child {
   }
 
  private:
-  pid_t pid_;
+  pid_t pid_ = -1;
+  int readFd_ = -1;
 };
 
 // Reads counters until `deadline`, then returns the last one seen (or `last` if none came).
@@ -79,23 +99,14 @@ TEST(KeyValueStoreCrash, KilledWriterLeavesEveryFlushedValue) {
 
   for (int iteration = 0; iteration < 30; ++iteration) {
     SCOPED_TRACE(::testing::Message() << "iteration " << iteration);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::close(fds[0]);
-      WriteUntilKilled(file, fds[1]);
-    }
-    ::close(fds[1]);
-    Child child(pid);
+    ChildProcess writer([&file](int reportFd) { WriteUntilKilled(file, reportFd); });
+    ASSERT_TRUE(writer.Started());
     auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(iteration == 0 ? 0 : delayMs(random));
-    std::int32_t reported = ReadReports(fds[0], stored, deadline);
-    int status = child.Kill();
+    std::int32_t reported = ReadReports(writer.ReadFd(), stored, deadline);
+    int status = writer.Kill();
     // Reports written before the kill are still in the pipe.
-    reported = ReadReports(fds[0], reported, std::chrono::steady_clock::now());
-    ::close(fds[0]);
+    reported = ReadReports(writer.ReadFd(), reported, std::chrono::steady_clock::now());
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself, status " << status;
     if (reported > stored) ++roundsWithFlushes;
 
@@ -119,28 +130,20 @@ TEST(KeyValueStoreCrash, KilledWriterLeavesEveryFlushedValue) {
 TEST(KeyValueStoreCrash, UnflushedChangesAreLost) {
   TempFolder folder;
   std::filesystem::path file = folder / "save.db";
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::close(fds[0]);
+  ChildProcess writer([&file](int reportFd) {
     auto store = KeyValueStore::Open(file);
     store->SetInt("tutorial_comp", 1);
     store->Flush();
     store->SetInt("firstplay_comp", 1);
     store->DeleteKey("tutorial_comp");
     char done = 1;
-    if (::write(fds[1], &done, 1) != 1) ::_exit(1);
+    if (::write(reportFd, &done, 1) != 1) ::_exit(1);
     ::pause();
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  Child child(pid);
+  });
+  ASSERT_TRUE(writer.Started());
   char done = 0;
-  ASSERT_EQ(::read(fds[0], &done, 1), 1);
-  ::close(fds[0]);
-  child.Kill();
+  ASSERT_EQ(::read(writer.ReadFd(), &done, 1), 1);
+  writer.Kill();
 
   auto store = KeyValueStore::Open(file);
   EXPECT_EQ(store->GetInt("tutorial_comp"), 1);

@@ -172,9 +172,17 @@ std::string LiveLogOf(const fs::path& file, std::string_view key, std::int32_t v
   return ReadBytes(WithSuffix(file, "-wal"));
 }
 
-TEST_F(KeyValueStoreDamageTest, GarbageLogBesideAValidStoreIsIgnored) {
+// Garbage in the files SQLite keeps beside a store: it checks a log's header and checksums, and
+// rebuilds the shared-memory index.
+class KeyValueStoreGarbageCompanion : public ::testing::TestWithParam<const char*> {
+ protected:
+  TempFolder folder_;
+  fs::path file_ = folder_ / "save.db";
+};
+
+TEST_P(KeyValueStoreGarbageCompanion, IsIgnored) {
   KeyValueStore::Open(file_)->SetInt("tutorial_comp", 1);
-  WriteBytes(WithSuffix(file_, "-wal"), RandomBytes(8192, 7));
+  WriteBytes(WithSuffix(file_, GetParam()), RandomBytes(32768, 7));
   LogCapture log;
   auto store = KeyValueStore::Open(file_);
   EXPECT_EQ(store->GetInt("tutorial_comp"), 1);
@@ -184,14 +192,10 @@ TEST_F(KeyValueStoreDamageTest, GarbageLogBesideAValidStoreIsIgnored) {
   EXPECT_EQ(KeyValueStore::Open(file_)->GetInt("firstplay_comp"), 1);
 }
 
-TEST_F(KeyValueStoreDamageTest, GarbageSharedMemoryBesideAValidStoreIsIgnored) {
-  KeyValueStore::Open(file_)->SetInt("tutorial_comp", 1);
-  WriteBytes(WithSuffix(file_, "-shm"), RandomBytes(32768, 8));
-  LogCapture log;
-  auto store = KeyValueStore::Open(file_);
-  EXPECT_EQ(store->GetInt("tutorial_comp"), 1);
-  EXPECT_EQ(log.Count(), 0u);
-}
+INSTANTIATE_TEST_SUITE_P(Files, KeyValueStoreGarbageCompanion, ::testing::Values("-wal", "-shm"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param + 1);
+                         });
 
 TEST_F(KeyValueStoreDamageTest, LogWithoutItsDatabaseIsKeptAside) {
   std::string log = LiveLogOf(folder_ / "other.db", "tutorial_comp", 1);
