@@ -1,0 +1,374 @@
+#include "sim/script/script.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace sim {
+namespace {
+
+// Splits a line into words; "quoted text" is one word (with \" and \\ escapes).
+bool Tokenize(const std::string& line, std::vector<std::string>& words, std::string& error) {
+  size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+      continue;
+    }
+    if (c == '#') break;
+    if (c == '"') {
+      std::string w;
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        if (line[i] == '\\' && i + 1 < line.size()) {
+          w += line[i + 1];
+          i += 2;
+          continue;
+        }
+        if (line[i] == '"') {
+          closed = true;
+          ++i;
+          break;
+        }
+        w += line[i++];
+      }
+      if (!closed) {
+        error = "unterminated quoted text";
+        return false;
+      }
+      words.push_back("\"" + w);  // a leading quote marks quoted words
+      continue;
+    }
+    size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    words.push_back(line.substr(start, i - start));
+  }
+  return true;
+}
+
+bool IsQuoted(const std::string& w) { return !w.empty() && w[0] == '"'; }
+std::string Unquote(const std::string& w) { return IsQuoted(w) ? w.substr(1) : w; }
+
+bool ParseNumber(const std::string& w, double& out) {
+  if (w.empty() || IsQuoted(w)) return false;
+  char* end = nullptr;
+  out = std::strtod(w.c_str(), &end);
+  return end && *end == '\0' && std::isfinite(out);
+}
+
+bool ParseDuration(const std::string& w, Duration& d) {
+  double v;
+  if (w.size() > 2 && w.ends_with("ms") && ParseNumber(w.substr(0, w.size() - 2), v) && v >= 0) {
+    d.seconds = v / 1000.0;
+    return true;
+  }
+  if (w.size() > 1 && w.back() == 's' && ParseNumber(w.substr(0, w.size() - 1), v) && v >= 0) {
+    d.seconds = v;
+    return true;
+  }
+  if (w.size() > 1 && w.back() == 'f' && ParseNumber(w.substr(0, w.size() - 1), v) && v >= 0 && v == std::floor(v) &&
+      v < 1e7) {
+    d.frames = static_cast<int>(v);
+    return true;
+  }
+  return false;
+}
+
+class LineParser {
+ public:
+  LineParser(std::vector<std::string> words, Command& cmd) : w_(std::move(words)), cmd_(cmd) {}
+
+  bool Parse(std::string& error);
+
+ private:
+  bool More() const { return pos_ < w_.size(); }
+  bool Word(std::string& out, const char* what, std::string& error) {
+    if (!More()) {
+      error = fmt::format("expected {} at the end of the line", what);
+      return false;
+    }
+    out = w_[pos_++];
+    return true;
+  }
+  bool Keyword(const char* k) {
+    if (More() && w_[pos_] == k) {
+      ++pos_;
+      return true;
+    }
+    return false;
+  }
+  bool Number(double& out, const char* what, std::string& error) {
+    std::string w;
+    if (!Word(w, what, error)) return false;
+    if (!ParseNumber(w, out)) {
+      error = fmt::format("expected {} (a number), found \"{}\"", what, Unquote(w));
+      return false;
+    }
+    return true;
+  }
+  bool Dur(Duration& d, std::string& error) {
+    std::string w;
+    if (!Word(w, "a duration (e.g. 1.5s, 500ms or 30f)", error)) return false;
+    if (!ParseDuration(w, d)) {
+      error = fmt::format("expected a duration (e.g. 1.5s, 500ms or 30f), found \"{}\"", Unquote(w));
+      return false;
+    }
+    return true;
+  }
+  bool Vec3(glm::vec3& v, std::string& error) {
+    double x, y, z;
+    if (!Number(x, "x", error) || !Number(y, "y", error) || !Number(z, "z", error)) return false;
+    v = {x, y, z};
+    return true;
+  }
+  bool Point(std::string& error) {
+    double x, y;
+    if (!Number(x, "x in pixels", error) || !Number(y, "y in pixels", error)) return false;
+    cmd_.point = {x, y};
+    return true;
+  }
+  bool Text(std::string& out, const char* what, std::string& error) {
+    std::string w;
+    if (!Word(w, what, error)) return false;
+    out = Unquote(w);
+    return true;
+  }
+  bool ParseCondition(std::string& error);
+  bool End(std::string& error) {
+    if (More()) {
+      error = fmt::format("unexpected \"{}\"", Unquote(w_[pos_]));
+      return false;
+    }
+    return true;
+  }
+
+  std::vector<std::string> w_;
+  size_t pos_ = 0;
+  Command& cmd_;
+};
+
+bool LineParser::ParseCondition(std::string& error) {
+  Condition& c = cmd_.condition;
+  if (Keyword("no")) c.negated = true;
+  std::string kind;
+  if (!Word(kind, "a condition (scene, state, hint, popup, sound, timeline, log, store, active, quit, photo, url)", error))
+    return false;
+  if (kind == "scene") {
+    c.kind = ConditionKind::Scene;
+    return Text(c.text, "a scene name", error);
+  }
+  if (kind == "state") {
+    c.kind = ConditionKind::State;
+    return Text(c.text, "a state name", error);
+  }
+  if (kind == "hint") {
+    c.kind = ConditionKind::Hint;
+    return Text(c.text, "a hint name or text", error);
+  }
+  if (kind == "popup") {
+    if (!More()) {
+      c.kind = ConditionKind::AnyPopup;
+      return true;
+    }
+    c.kind = ConditionKind::Popup;
+    return Text(c.text, "a popup title", error);
+  }
+  if (kind == "sound") {
+    c.kind = ConditionKind::Sound;
+    return Text(c.text, "a clip path (e.g. SE/ok)", error);
+  }
+  if (kind == "timeline") {
+    c.kind = ConditionKind::Timeline;
+    return Text(c.text, "a timeline name", error);
+  }
+  if (kind == "log") {
+    c.kind = ConditionKind::Log;
+    return Text(c.text, "the text of a log line", error);
+  }
+  if (kind == "store") {
+    c.kind = ConditionKind::Store;
+    if (!Text(c.text, "a store key", error)) return false;
+    if (More()) {
+      Keyword("=");
+      double v;
+      if (!Number(v, "the stored value", error)) return false;
+      c.number = v;
+    }
+    return true;
+  }
+  if (kind == "active") {
+    c.kind = ConditionKind::Active;
+    return Text(c.text, "an object path", error);
+  }
+  if (kind == "quit") {
+    c.kind = ConditionKind::Quit;
+    return true;
+  }
+  if (kind == "photo") {
+    c.kind = ConditionKind::Photo;
+    return true;
+  }
+  if (kind == "url") {
+    c.kind = ConditionKind::Url;
+    if (More()) return Text(c.text, "the start of the URL", error);
+    return true;
+  }
+  error = fmt::format("unknown condition \"{}\"", Unquote(kind));
+  return false;
+}
+
+bool LineParser::Parse(std::string& error) {
+  std::string verb = w_[pos_++];
+  Command& c = cmd_;
+  if (verb == "wait") {
+    if (Keyword("until")) {
+      c.kind = CommandKind::WaitUntil;
+      c.duration.seconds = 30;
+      if (!ParseCondition(error)) return false;
+      if (Keyword("timeout") && !Dur(c.duration, error)) return false;
+      return End(error);
+    }
+    c.kind = CommandKind::Wait;
+    return Dur(c.duration, error) && End(error);
+  }
+  if (verb == "expect") {
+    c.kind = CommandKind::Expect;
+    return ParseCondition(error) && End(error);
+  }
+  if (verb == "tap") {
+    if (Keyword("center")) {
+      c.kind = CommandKind::TapCenter;
+      return End(error);
+    }
+    if (More() && IsQuoted(w_[pos_])) {
+      c.kind = CommandKind::TapObject;
+      c.text = Unquote(w_[pos_++]);
+      return End(error);
+    }
+    c.kind = CommandKind::TapPoint;
+    return Point(error) && End(error);
+  }
+  if (verb == "down" || verb == "move") {
+    c.kind = verb == "down" ? CommandKind::Down : CommandKind::Move;
+    double f;
+    if (!Number(f, "a finger id", error)) return false;
+    c.finger = static_cast<int>(f);
+    return Point(error) && End(error);
+  }
+  if (verb == "up") {
+    c.kind = CommandKind::Up;
+    double f;
+    if (!Number(f, "a finger id", error)) return false;
+    c.finger = static_cast<int>(f);
+    return End(error);
+  }
+  if (verb == "hold") {
+    c.kind = CommandKind::Hold;
+    return Point(error) && Dur(c.duration, error) && End(error);
+  }
+  if (verb == "pinch") {
+    c.kind = CommandKind::Pinch;
+    double from, to;
+    if (!Point(error) || !Number(from, "the start distance in pixels", error) ||
+        !Number(to, "the end distance in pixels", error) || !Dur(c.duration, error))
+      return false;
+    c.from = static_cast<float>(from);
+    c.to = static_cast<float>(to);
+    return End(error);
+  }
+  if (verb == "back") {
+    c.kind = CommandKind::Back;
+    return End(error);
+  }
+  if (verb == "pause" || verb == "resume") {
+    c.kind = verb == "pause" ? CommandKind::Pause : CommandKind::Resume;
+    return End(error);
+  }
+  if (verb == "camera" || verb == "walk") {
+    c.kind = verb == "camera" ? CommandKind::Camera : CommandKind::Walk;
+    if (!Vec3(c.position, error)) return false;
+    if (c.kind == CommandKind::Walk && !Dur(c.duration, error)) return false;
+    if (Keyword("look")) {
+      glm::vec3 t;
+      if (!Vec3(t, error)) return false;
+      c.look = t;
+    }
+    return End(error);
+  }
+  if (verb == "tracking") {
+    if (Keyword("lost")) c.kind = CommandKind::TrackingLost;
+    else if (Keyword("regained")) c.kind = CommandKind::TrackingRegained;
+    else {
+      error = "expected \"tracking lost\" or \"tracking regained\"";
+      return false;
+    }
+    return End(error);
+  }
+  if (verb == "picture") {
+    if (Keyword("stopped")) c.kind = CommandKind::PictureStopped;
+    else if (Keyword("tracked")) c.kind = CommandKind::PictureTracked;
+    else {
+      error = "expected \"picture stopped <index>\" or \"picture tracked <index>\"";
+      return false;
+    }
+    double i;
+    if (!Number(i, "a picture's database index", error)) return false;
+    c.index = static_cast<int>(i);
+    return End(error);
+  }
+  if (verb == "frame") {
+    c.kind = CommandKind::Frame;
+    if (More()) c.text = Unquote(w_[pos_++]);
+    return End(error);
+  }
+  error = fmt::format("unknown command \"{}\"", Unquote(verb));
+  return false;
+}
+
+}  // namespace
+
+Script ParseScript(const std::string& text, const std::string& file, std::vector<ScriptError>& errors) {
+  Script script;
+  script.file = file;
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    std::vector<std::string> words;
+    std::string error;
+    if (!Tokenize(line, words, error)) {
+      errors.push_back({file, number, error});
+      continue;
+    }
+    if (words.empty()) continue;
+    Command cmd;
+    cmd.line = number;
+    cmd.source = line;
+    if (!LineParser(words, cmd).Parse(error)) {
+      errors.push_back({file, number, error});
+      continue;
+    }
+    script.commands.push_back(std::move(cmd));
+  }
+  return script;
+}
+
+bool LoadScript(const std::string& path, Script& script, std::vector<ScriptError>& errors) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    errors.push_back({path, 0, "cannot be read"});
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  const size_t before = errors.size();
+  script = ParseScript(ss.str(), path, errors);
+  return errors.size() == before;
+}
+
+}  // namespace sim

@@ -1,0 +1,77 @@
+#pragma once
+// The input script: one command a line, '#' starts a comment. See docs/input-script.md.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+namespace sim {
+
+// A time span: seconds, or a whole number of frames ("30f").
+struct Duration {
+  double seconds = 0;
+  int frames = -1;  // >= 0 when given in frames
+};
+
+enum class ConditionKind { Scene, State, Hint, Popup, AnyPopup, Sound, Timeline, Log, Store, Active, Quit, Photo, Url };
+
+struct Condition {
+  ConditionKind kind = ConditionKind::Scene;
+  bool negated = false;  // "no ..."
+  std::string text;      // scene, state, hint, popup title, clip, timeline, log text, store key, object path
+  std::optional<double> number;  // store value
+};
+
+enum class CommandKind {
+  Wait,        // wait <duration>
+  WaitUntil,   // wait until <condition> [timeout <duration>]
+  Expect,      // expect <condition>
+  TapPoint,    // tap <x> <y>
+  TapCenter,   // tap center
+  TapObject,   // tap "<ui path>"
+  Down, Move, Up,  // down <finger> <x> <y> / move <finger> <x> <y> / up <finger>
+  Hold,        // hold <x> <y> <duration>
+  Pinch,       // pinch <x> <y> <from> <to> <duration>
+  Back,        // back
+  Pause, Resume,
+  Camera,      // camera <x> <y> <z> [look <x> <y> <z>]
+  Walk,        // walk <x> <y> <z> <duration> [look <x> <y> <z>]
+  TrackingLost, TrackingRegained,
+  PictureStopped, PictureTracked,  // picture stopped|tracked <index>
+  Frame,       // frame [name]: render a frame now
+};
+
+struct Command {
+  CommandKind kind = CommandKind::Wait;
+  int line = 0;
+  std::string source;  // the line as written, for messages
+  Duration duration;
+  Condition condition;
+  glm::vec2 point{0};
+  int finger = 0;
+  float from = 0, to = 0;
+  glm::vec3 position{0};
+  std::optional<glm::vec3> look;
+  int index = 0;
+  std::string text;
+};
+
+struct ScriptError {
+  std::string file;
+  int line = 0;
+  std::string message;
+  std::string ToString() const { return file + ":" + std::to_string(line) + ": " + message; }
+};
+
+struct Script {
+  std::string file;
+  std::vector<Command> commands;
+};
+
+// Parses the whole text; every malformed line is reported (the script is unusable if any is).
+Script ParseScript(const std::string& text, const std::string& file, std::vector<ScriptError>& errors);
+bool LoadScript(const std::string& path, Script& script, std::vector<ScriptError>& errors);
+
+}  // namespace sim

@@ -1,0 +1,49 @@
+#pragma once
+// What happened in a run: every event with its simulated time and frame, as readable lines (for
+// stdout) and as JSON Lines (for --trace FILE).
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct TraceEvent {
+  double time = 0;
+  long long frame = 0;
+  std::string kind;   // scene, state, timeline, hint, popup-open, popup-close, sound, store, device, photo, log, error, expect, ...
+  std::string text;   // the event's main value
+  std::vector<std::pair<std::string, std::string>> fields;  // extra details, in order
+
+  std::string Readable() const;
+  std::string JsonLine() const;
+};
+
+class Trace {
+ public:
+  void SetClock(std::function<double()> time, std::function<long long()> frame) {
+    time_ = std::move(time);
+    frame_ = std::move(frame);
+  }
+  // Readable lines go here as they happen (stdout in a normal run); null for none.
+  void SetEcho(std::FILE* out) { echo_ = out; }
+  bool OpenJsonLines(const std::string& path, std::string* error);
+
+  void Add(std::string kind, std::string text, std::vector<std::pair<std::string, std::string>> fields = {});
+  const std::vector<TraceEvent>& Events() const { return events_; }
+  // Events of one kind since index `from`.
+  bool Has(const std::string& kind, const std::string& text, size_t from = 0) const;
+  void Close();
+  ~Trace() { Close(); }
+
+ private:
+  std::function<double()> time_;
+  std::function<long long()> frame_;
+  std::vector<TraceEvent> events_;
+  std::FILE* echo_ = nullptr;
+  std::FILE* json_ = nullptr;
+};
+
+}  // namespace sim
