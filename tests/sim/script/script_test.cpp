@@ -1,0 +1,91 @@
+#include "sim/script/script.h"
+
+#include <gtest/gtest.h>
+
+using namespace sim;
+
+namespace {
+
+TEST(ScriptParser, ReadsEveryCommand) {
+  const char* text = R"(# a comment
+wait 1.5s
+wait 30f
+wait 250ms
+wait until state VELKIN_SUMMON timeout 20s   # trailing comment
+wait until no popup
+expect popup "写真アクセス許可"
+expect no hint NOTPLANEDETECTED
+expect store firstplay_comp = 1
+tap 540 960
+tap center
+tap "Canvas/Title Image"
+down 1 100 200
+move 1 110 210
+up 1
+hold 540 960 2s
+pinch 540 960 200 400 1s
+back
+pause
+resume
+camera 0 1.4 -1.5 look 0 0 0
+walk 0 1.4 -0.3 3s look 0 0.5 0
+tracking lost
+tracking regained
+picture stopped 0
+picture tracked 0
+frame "after placing"
+)";
+  std::vector<ScriptError> errors;
+  Script s = ParseScript(text, "demo", errors);
+  for (auto& e : errors) ADD_FAILURE() << e.ToString();
+  ASSERT_EQ(s.commands.size(), 26u);
+  EXPECT_DOUBLE_EQ(s.commands[0].duration.seconds, 1.5);
+  EXPECT_EQ(s.commands[1].duration.frames, 30);
+  EXPECT_DOUBLE_EQ(s.commands[2].duration.seconds, 0.25);
+  EXPECT_EQ(s.commands[3].kind, CommandKind::WaitUntil);
+  EXPECT_EQ(s.commands[3].condition.text, "VELKIN_SUMMON");
+  EXPECT_DOUBLE_EQ(s.commands[3].duration.seconds, 20);
+  EXPECT_TRUE(s.commands[4].condition.negated);
+  EXPECT_EQ(s.commands[4].condition.kind, ConditionKind::AnyPopup);
+  EXPECT_EQ(s.commands[5].condition.text, "写真アクセス許可");
+  EXPECT_EQ(s.commands[7].condition.number.value_or(-1), 1);
+  EXPECT_EQ(s.commands[10].text, "Canvas/Title Image");
+  EXPECT_EQ(s.commands[15].from, 200);
+  EXPECT_TRUE(s.commands[19].look.has_value());
+  EXPECT_EQ(s.commands[20].kind, CommandKind::Walk);
+  EXPECT_EQ(s.commands[25].text, "after placing");
+  EXPECT_EQ(s.commands[25].line, 27);
+}
+
+struct Bad {
+  const char* name;
+  const char* text;
+  int line;
+  const char* message;
+};
+
+class MalformedScript : public ::testing::TestWithParam<Bad> {};
+
+TEST_P(MalformedScript, NamesFileLineAndWhatWasExpected) {
+  std::vector<ScriptError> errors;
+  ParseScript(GetParam().text, "flows/x.script", errors);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].file, "flows/x.script");
+  EXPECT_EQ(errors[0].line, GetParam().line);
+  EXPECT_NE(errors[0].message.find(GetParam().message), std::string::npos) << errors[0].ToString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedScript,
+    ::testing::Values(Bad{"UnknownCommand", "wait 1s\njump 3", 2, "unknown command \"jump\""},
+                      Bad{"BadDuration", "wait soon", 1, "expected a duration"},
+                      Bad{"MissingNumber", "\n\ntap 540", 3, "expected y in pixels"},
+                      Bad{"NotANumber", "tap x 2", 1, "expected x in pixels (a number), found \"x\""},
+                      Bad{"UnknownCondition", "expect weather sunny", 1, "unknown condition \"weather\""},
+                      Bad{"Unterminated", "tap \"Canvas/Button", 1, "unterminated quoted text"},
+                      Bad{"TrailingWord", "back now", 1, "unexpected \"now\""},
+                      Bad{"BadTracking", "tracking maybe", 1, "expected \"tracking lost\""},
+                      Bad{"NegativeDuration", "wait -2s", 1, "expected a duration"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
