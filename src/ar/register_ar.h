@@ -1,0 +1,9 @@
+#pragma once
+namespace engine {
+class ComponentRegistry;
+}
+
+namespace Ravo {
+// Makes this area's component types known to scene and template files.
+void RegisterArComponents(engine::ComponentRegistry& registry);
+}  // namespace Ravo
