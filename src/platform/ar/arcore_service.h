@@ -5,6 +5,7 @@
 #include "platform/ar/ar_service.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,10 +80,17 @@ class ArCoreService : public ArService {
   // database order. out is meant to be a buffer the caller reuses every frame.
   virtual void GetUpdatedImages(std::vector<AugmentedImage>& out) const = 0;
 
-  // The point cloud of the latest update; PointCloudPoint outside [0, count) gives the origin.
+  // The point cloud of the latest update, in world space; the span is valid until the next Tick.
+  // Count and point i are the same data one call at a time (a point outside [0, count) reads as
+  // the origin); a caller copying the whole cloud should take the span, one call instead of one
+  // per point.
   virtual bool PointCloudUpdatedThisFrame() const = 0;
-  virtual int PointCloudCount() const = 0;
-  virtual glm::vec3 PointCloudPoint(int index) const = 0;
+  virtual std::span<const glm::vec3> PointCloudPoints() const = 0;
+  int PointCloudCount() const { return static_cast<int>(PointCloudPoints().size()); }
+  glm::vec3 PointCloudPoint(int index) const {
+    const std::span<const glm::vec3> points = PointCloudPoints();
+    return index >= 0 && static_cast<size_t>(index) < points.size() ? points[static_cast<size_t>(index)] : glm::vec3(0.0f);
+  }
 };
 
 }  // namespace engine::ar

@@ -120,7 +120,7 @@ void ArRoomSimulation::Advance(std::int64_t frame, double time, bool planeFindin
   planes_.Update(camera_, dt, planeFinding);
   const std::int64_t every = std::max(1, config_.pointCloudEveryFrames);
   if (frame % every == 0) {
-    points_.Collect(camera_, cloud_);
+    cloudCount_ = points_.Collect(camera_, cloud_);
     cloudUpdated_ = true;
   }
 }

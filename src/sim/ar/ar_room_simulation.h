@@ -68,7 +68,7 @@ class ArRoomSimulation {
   std::span<const PictureView> Pictures() const { return pictures_; }
 
   bool PointCloudUpdated() const { return cloudUpdated_; }
-  const std::vector<glm::vec3>& PointCloud() const { return cloud_; }
+  std::span<const glm::vec3> PointCloud() const { return {cloud_.data(), cloudCount_}; }
 
  private:
   struct Event {
@@ -102,7 +102,8 @@ class ArRoomSimulation {
   std::vector<PictureView> pictures_;
   float cosImageAngle_;
   bool cloudUpdated_ = false;
-  std::vector<glm::vec3> cloud_;
+  std::vector<glm::vec3> cloud_;  // only the first cloudCount_ are the cloud; reused every update
+  size_t cloudCount_ = 0;
 };
 
 }  // namespace sim

@@ -2,6 +2,8 @@
 
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
+#include <glm/mat3x3.hpp>
+#include <glm/trigonometric.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -69,9 +71,13 @@ void PlaneTracker::Update(const SimCamera& camera, double dt, bool finding) {
   // centre is in the frustum and the camera is above it.
   seen_.assign(planes_.size(), 0);
   auto mark = [&](size_t i) { seen_[i] = 1; };
+  // The rays of SimCamera::ViewportRay, with the view's tangents worked out once.
+  const float ty = std::tan(glm::radians(camera.verticalFovDegrees) * 0.5f);
+  const float tx = ty * camera.Aspect();
+  const glm::mat3 turn = glm::mat3_cast(camera.pose.rotation);
   for (float sy : kSamples) {
     for (float sx : kSamples) {
-      const Ray ray = camera.ViewportRay({sx, sy});
+      const Ray ray{camera.pose.position, glm::normalize(turn * glm::vec3((sx * 2.0f - 1.0f) * tx, (sy * 2.0f - 1.0f) * ty, 1.0f))};
       float best = viewDistance_;
       size_t bestIndex = planes_.size();
       for (size_t i = 0; i < planes_.size(); ++i) {

@@ -144,10 +144,4 @@ void SimArCoreService::GetUpdatedImages(std::vector<AugmentedImage>& out) const 
   out.resize(n);
 }
 
-glm::vec3 SimArCoreService::PointCloudPoint(int index) const {
-  const auto& cloud = sim_.PointCloud();
-  if (index < 0 || static_cast<size_t>(index) >= cloud.size()) return glm::vec3(0.0f);
-  return cloud[static_cast<size_t>(index)];
-}
-
 }  // namespace sim

@@ -38,8 +38,7 @@ class SimArCoreService final : public engine::ar::ArCoreService {
   std::optional<engine::ar::Pose> AnchorPose(engine::ar::AnchorId id) const override { return anchors_.PoseOf(id); }
   void GetUpdatedImages(std::vector<engine::ar::AugmentedImage>& out) const override;
   bool PointCloudUpdatedThisFrame() const override { return sim_.PointCloudUpdated(); }
-  int PointCloudCount() const override { return static_cast<int>(sim_.PointCloud().size()); }
-  glm::vec3 PointCloudPoint(int index) const override;
+  std::span<const glm::vec3> PointCloudPoints() const override { return sim_.PointCloud(); }
 
  private:
   struct ImageState {

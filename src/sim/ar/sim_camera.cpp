@@ -15,16 +15,6 @@ bool Frustum::Contains(glm::vec3 p) const {
   return true;
 }
 
-int Frustum::Classify(glm::vec3 centre, float radius) const {
-  int result = 1;
-  for (const glm::vec4& plane : planes) {
-    const float d = plane.x * centre.x + plane.y * centre.y + plane.z * centre.z + plane.w;
-    if (d < -radius) return -1;
-    if (d < radius) result = 0;
-  }
-  return result;
-}
-
 void SimCamera::LookAt(glm::vec3 position, glm::vec3 target) {
   pose.position = position;
   pose.rotation = LookRotation(target - position);

@@ -13,8 +13,15 @@ struct Frustum {
   std::array<glm::vec4, 6> planes;
 
   bool Contains(glm::vec3 p) const;
-  // -1 outside, 0 crossing, 1 inside.
-  int Classify(glm::vec3 centre, float radius) const;
+  // -1 outside, 0 crossing, 1 inside. Inline and branch-free: it runs for every cell near the view.
+  int Classify(glm::vec3 centre, float radius) const {
+    float nearest = planes[0].x * centre.x + planes[0].y * centre.y + planes[0].z * centre.z + planes[0].w;
+    for (int i = 1; i < 6; ++i) {
+      const float d = planes[i].x * centre.x + planes[i].y * centre.y + planes[i].z * centre.z + planes[i].w;
+      nearest = d < nearest ? d : nearest;
+    }
+    return nearest < -radius ? -1 : (nearest < radius ? 0 : 1);
+  }
 };
 
 struct SimCamera {
