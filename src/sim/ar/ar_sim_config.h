@@ -25,7 +25,6 @@ struct ArSimConfig {
   int pointCloudEveryFrames = 2;
   int maxFeaturePoints = 5000;
   float featureViewDistance = 5.0f;
-  float featureCellSize = 0.5f;
 
   // The iOS session's reference image set; other pictures are not reported there.
   std::vector<std::string> arKitReferenceImages{"marker"};
