@@ -4,6 +4,7 @@
 
 #include "platform/render/png_writer.h"
 #include "platform/render/texture.h"
+#include "platform/resources/resource_path.h"
 #include "platform/storage/atomic_file.h"
 #include "sim/device/device_call_log.h"
 #include "sim/device/gallery_names.h"
@@ -43,9 +44,9 @@ std::optional<std::string> SimGallery::Save(const engine::Texture& picture, cons
                                             const std::string& pattern) {
   if (table_.Photos() != Consent::Granted) return "no permission to add photos";
   if (!writable_) return "the gallery cannot be written (storage full)";
-  if (auto why = RefuseEntryName(album)) return fmt::format("album name '{}' refused: {}", album, *why);
+  if (auto why = RefuseEntryName(album)) return fmt::format("album name '{}' refused: {}", engine::PrintablePath(album), *why);
   if (auto why = RefuseEntryName(FillFileNamePattern(pattern, 1)))
-    return fmt::format("file name pattern '{}' refused: {}", pattern, *why);
+    return fmt::format("file name pattern '{}' refused: {}", engine::PrintablePath(pattern), *why);
 
   const std::vector<std::uint8_t> png = engine::EncodePng(picture);
   if (png.empty())
