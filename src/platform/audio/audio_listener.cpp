@@ -8,7 +8,9 @@ namespace {
 int g_active = 0;
 }  // namespace
 
-int AudioListener::ActiveCount() { return g_active; }
+int AudioListener::ActiveCount() {
+  return g_active;
+}
 
 void AudioListener::OnEnable() {
   if (++g_active > 1)
@@ -16,6 +18,8 @@ void AudioListener::OnEnable() {
                  GetObject().Path());
 }
 
-void AudioListener::OnDisable() { --g_active; }
+void AudioListener::OnDisable() {
+  --g_active;
+}
 
 }  // namespace engine

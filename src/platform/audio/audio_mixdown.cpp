@@ -32,7 +32,8 @@ float Lerp(const AudioClip& c, long long i0, long long i1, double frac, int chan
 }
 
 // Adds one stretch to the block of output frames [first, first + count).
-void MixStretch(const SoundRecord& r, double stop, const MixOptions& o, long long first, int count, float* out) {
+void MixStretch(const SoundRecord& r, double stop, const MixOptions& o, long long first, int count,
+                float* out) {
   if (!r.samples) return;
   const AudioClip& c = *r.samples;
   const long long length = c.lengthSamples;
@@ -76,8 +77,10 @@ bool MixDown(const AudioOutput& output, const fs::path& file, const MixOptions& 
     return false;
   };
   if (!output.KeepsSamples())
-    return fail(fmt::format("cannot mix into '{}': the audio output did not keep the samples", file.string()));
-  if (options.channels < 1 || options.channels > 2 || options.sampleRate < 1000 || options.sampleRate > 384000)
+    return fail(
+        fmt::format("cannot mix into '{}': the audio output did not keep the samples", file.string()));
+  if (options.channels < 1 || options.channels > 2 || options.sampleRate < 1000 ||
+      options.sampleRate > 384000)
     return fail(fmt::format("cannot mix into '{}': {} channels at {} Hz is not a mix we write", file.string(),
                             options.channels, options.sampleRate));
 

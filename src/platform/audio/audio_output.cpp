@@ -13,12 +13,18 @@ AudioOutput* g_current = nullptr;
 
 const char* SoundEndName(SoundEnd end) {
   switch (end) {
-    case SoundEnd::Sounding: return "sounding";
-    case SoundEnd::Ended: return "ended";
-    case SoundEnd::Stopped: return "stopped";
-    case SoundEnd::Paused: return "paused";
-    case SoundEnd::Replaced: return "replaced";
-    case SoundEnd::Disabled: return "disabled";
+    case SoundEnd::Sounding:
+      return "sounding";
+    case SoundEnd::Ended:
+      return "ended";
+    case SoundEnd::Stopped:
+      return "stopped";
+    case SoundEnd::Paused:
+      return "paused";
+    case SoundEnd::Replaced:
+      return "replaced";
+    case SoundEnd::Disabled:
+      return "disabled";
   }
   return "?";
 }
@@ -46,9 +52,13 @@ AudioOutput::~AudioOutput() {
   if (g_current == this) g_current = nullptr;
 }
 
-AudioOutput* AudioOutput::Current() { return g_current; }
+AudioOutput* AudioOutput::Current() {
+  return g_current;
+}
 
-double AudioOutput::Now() const { return engine_.GetTime().Seconds(); }
+double AudioOutput::Now() const {
+  return engine_.GetTime().Seconds();
+}
 
 std::vector<const SoundRecord*> AudioOutput::Sounding() const {
   std::vector<const SoundRecord*> out;

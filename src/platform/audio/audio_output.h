@@ -10,7 +10,6 @@
 // A record is one unbroken stretch: a pause, a seek, a restart or a change of looping ends it, and
 // the next stretch is a new record (UnPause starts mid-clip, see startSample).
 #include <memory>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,7 +52,7 @@ struct SoundRecord {
   int frequency = 0;
   int channels = 0;
   bool loop = false;
-  float volume = 1;                        // at the start
+  float volume = 1;                         // at the start
   std::vector<VolumeChange> volumeChanges;  // later changes, in time order
   // The clip's samples, copied when the output keeps them (each distinct clip once). A copy, so
   // that keeping them never holds a clip resident in the resource cache.

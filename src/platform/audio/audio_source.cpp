@@ -24,9 +24,13 @@ void AudioSource::DescribeFields(Fields<AudioSource>& f) {
       .Add("spatialBlend", &AudioSource::spatialBlend_);
 }
 
-double AudioSource::Clock() const { return GetEngine().GetTime().Seconds(); }
+double AudioSource::Clock() const {
+  return GetEngine().GetTime().Seconds();
+}
 
-bool AudioSource::HasSamples() const { return clip_ && clip_->lengthSamples > 0 && clip_->frequency > 0; }
+bool AudioSource::HasSamples() const {
+  return clip_ && clip_->lengthSamples > 0 && clip_->frequency > 0;
+}
 
 AudioSource::Now AudioSource::Compute() const {
   if (state_ != State::Playing || !HasSamples()) return {state_, held_, 0};
@@ -39,9 +43,13 @@ AudioSource::Now AudioSource::Compute() const {
   return {State::Stopped, 0, anchorTime_ + static_cast<double>(length - held_) / frequency};
 }
 
-bool AudioSource::IsPlaying() const { return Compute().state == State::Playing; }
+bool AudioSource::IsPlaying() const {
+  return Compute().state == State::Playing;
+}
 
-int AudioSource::TimeSamples() const { return static_cast<int>(Compute().position); }
+int AudioSource::TimeSamples() const {
+  return static_cast<int>(Compute().position);
+}
 
 double AudioSource::TimeSeconds() const {
   return HasSamples() ? static_cast<double>(Compute().position) / clip_->frequency : 0;
@@ -95,7 +103,9 @@ void AudioSource::UnPause() {
   Start(held_);
 }
 
-void AudioSource::Stop() { Halt(State::Stopped, 0, SoundEnd::Stopped); }
+void AudioSource::Stop() {
+  Halt(State::Stopped, 0, SoundEnd::Stopped);
+}
 
 void AudioSource::SetTimeSamples(int position) {
   const long long last = HasSamples() ? clip_->lengthSamples - 1 : 0;
@@ -138,7 +148,9 @@ void AudioSource::SetLoop(bool loop) {
   Start(at);
 }
 
-void AudioSource::SetSpatialBlend(float blend) { spatialBlend_ = std::clamp(blend, 0.0f, 1.0f); }
+void AudioSource::SetSpatialBlend(float blend) {
+  spatialBlend_ = std::clamp(blend, 0.0f, 1.0f);
+}
 
 void AudioSource::OnCreate() {
   // Values from a scene file are taken as the setters would take them.
@@ -150,6 +162,8 @@ void AudioSource::OnEnable() {
   if (playOnAwake_) Play();
 }
 
-void AudioSource::OnDisable() { Halt(State::Stopped, 0, SoundEnd::Disabled); }
+void AudioSource::OnDisable() {
+  Halt(State::Stopped, 0, SoundEnd::Disabled);
+}
 
 }  // namespace engine

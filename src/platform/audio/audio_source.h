@@ -85,8 +85,8 @@ class AudioSource : public Component {
   float spatialBlend_ = 0;
 
   State state_ = State::Stopped;
-  long long held_ = 0;        // position while stopped or paused; position at anchorTime_ while playing
-  double anchorTime_ = 0;     // clock time of held_ while playing
+  long long held_ = 0;     // position while stopped or paused; position at anchorTime_ while playing
+  double anchorTime_ = 0;  // clock time of held_ while playing
 };
 
 }  // namespace engine

@@ -7,7 +7,9 @@ namespace {
 Device* g_current = nullptr;
 }  // namespace
 
-Device* Device::Current() { return g_current; }
+Device* Device::Current() {
+  return g_current;
+}
 
 Device& Device::Require() {
   if (!g_current) throw std::logic_error("no phone services are installed (engine::DeviceInstallation)");
@@ -21,6 +23,8 @@ DeviceInstallation::DeviceInstallation(Device& device) : previous_(g_current) {
   g_current = &device;
 }
 
-DeviceInstallation::~DeviceInstallation() { g_current = previous_; }
+DeviceInstallation::~DeviceInstallation() {
+  g_current = previous_;
+}
 
 }  // namespace engine

@@ -4,11 +4,16 @@ namespace engine {
 
 const char* PhotoAuthorizationName(PhotoAuthorization status) {
   switch (status) {
-    case PhotoAuthorization::NotDetermined: return "not determined";
-    case PhotoAuthorization::Restricted: return "restricted";
-    case PhotoAuthorization::Denied: return "denied";
-    case PhotoAuthorization::Authorized: return "authorized";
-    case PhotoAuthorization::Limited: return "limited";
+    case PhotoAuthorization::NotDetermined:
+      return "not determined";
+    case PhotoAuthorization::Restricted:
+      return "restricted";
+    case PhotoAuthorization::Denied:
+      return "denied";
+    case PhotoAuthorization::Authorized:
+      return "authorized";
+    case PhotoAuthorization::Limited:
+      return "limited";
   }
   return "?";
 }

@@ -14,11 +14,11 @@ enum class DeviceCallKind {
   DeviceModel,
   OperatingSystem,
   GraphicsApi,
-  HasPermission,       // Android
-  RequestPermission,   // Android
-  CameraAuthorized,    // iOS
-  PhotoLibraryStatus,  // iOS
-  RequestPhotoLibrary, // iOS
+  HasPermission,        // Android
+  RequestPermission,    // Android
+  CameraAuthorized,     // iOS
+  PhotoLibraryStatus,   // iOS
+  RequestPhotoLibrary,  // iOS
   GalleryPermission,
   GallerySave,
   Share,

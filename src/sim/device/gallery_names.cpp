@@ -47,7 +47,8 @@ unsigned long long NextGalleryNumber(const std::filesystem::path& folder, std::s
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() <= kExtension.size() || !name.ends_with(kExtension) || !name.starts_with(prefix)) continue;
+    if (name.size() <= kExtension.size() || !name.ends_with(kExtension) || !name.starts_with(prefix))
+      continue;
     const char* digits = name.data() + prefix.size();
     unsigned long long n = 0;
     auto [rest, err] = std::from_chars(digits, name.data() + name.size(), n);

@@ -12,8 +12,8 @@ const DeviceProfile& Checked(const DeviceProfile& profile) {
   std::error_code ec;
   std::filesystem::create_directories(profile.dataFolder, ec);
   if (ec || !std::filesystem::is_directory(profile.dataFolder))
-    throw std::runtime_error(fmt::format("cannot create the data folder '{}': {}", profile.dataFolder.string(),
-                                         ec ? ec.message() : "not a folder"));
+    throw std::runtime_error(fmt::format("cannot create the data folder '{}': {}",
+                                         profile.dataFolder.string(), ec ? ec.message() : "not a folder"));
   return profile;
 }
 }  // namespace

@@ -32,8 +32,8 @@ void SimGallery::RequestPermission(std::function<void(GalleryPermission)> answer
   if (answer) answer(p);
 }
 
-void SimGallery::SaveImage(const engine::Texture& picture, const std::string& album, const std::string& pattern,
-                           std::function<void(std::optional<std::string>)> done) {
+void SimGallery::SaveImage(const engine::Texture& picture, const std::string& album,
+                           const std::string& pattern, std::function<void(std::optional<std::string>)> done) {
   std::optional<std::string> error = Save(picture, album, pattern);
   std::string result = error ? "failed: " + *error : "saved " + fs::relative(saved_.back(), root_).string();
   log_.Record(DeviceCallKind::GallerySave, {album, pattern}, std::move(result));
@@ -44,7 +44,8 @@ std::optional<std::string> SimGallery::Save(const engine::Texture& picture, cons
                                             const std::string& pattern) {
   if (table_.Photos() != Consent::Granted) return "no permission to add photos";
   if (!writable_) return "the gallery cannot be written (storage full)";
-  if (auto why = RefuseEntryName(album)) return fmt::format("album name '{}' refused: {}", engine::PrintablePath(album), *why);
+  if (auto why = RefuseEntryName(album))
+    return fmt::format("album name '{}' refused: {}", engine::PrintablePath(album), *why);
   if (auto why = RefuseEntryName(FillFileNamePattern(pattern, 1)))
     return fmt::format("file name pattern '{}' refused: {}", engine::PrintablePath(pattern), *why);
 

@@ -20,9 +20,12 @@ bool SimIosAuthorization::IsCameraAuthorized() const {
 PhotoAuthorization SimIosAuthorization::PhotoStatus() const {
   if (!onIos_) return PhotoAuthorization::Denied;
   switch (table_.Photos()) {
-    case Consent::Granted: return PhotoAuthorization::Authorized;
-    case Consent::Denied: return PhotoAuthorization::Denied;
-    default: return PhotoAuthorization::NotDetermined;
+    case Consent::Granted:
+      return PhotoAuthorization::Authorized;
+    case Consent::Denied:
+      return PhotoAuthorization::Denied;
+    default:
+      return PhotoAuthorization::NotDetermined;
   }
 }
 

@@ -13,9 +13,9 @@ class DeviceCallLog;
 struct SharedItem {
   long long frame = 0;
   engine::ShareContent content;
-  bool fileFound = false;        // a file path was given and could be read
+  bool fileFound = false;  // a file path was given and could be read
   std::uintmax_t fileSize = 0;
-  std::uint64_t fileHash = 0;    // FNV-1a of the file's bytes
+  std::uint64_t fileHash = 0;  // FNV-1a of the file's bytes
 };
 
 // FNV-1a (64 bit) of a file's bytes; nothing when it cannot be read.

@@ -6,7 +6,10 @@
 namespace sim {
 
 SimSystemInfo::SimSystemInfo(const DeviceProfile& profile, DeviceCallLog& log)
-    : model_(profile.deviceModel), system_(profile.operatingSystem), graphics_(profile.graphicsApi), log_(log) {}
+    : model_(profile.deviceModel),
+      system_(profile.operatingSystem),
+      graphics_(profile.graphicsApi),
+      log_(log) {}
 
 std::string SimSystemInfo::DeviceModel() const {
   log_.Record(DeviceCallKind::DeviceModel, {}, model_);

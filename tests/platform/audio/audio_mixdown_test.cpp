@@ -17,7 +17,7 @@ using testing_support::TempDir;
 
 namespace {
 
-constexpr int kRate = 3000;        // 100 sample frames per engine frame at 30 fps
+constexpr int kRate = 3000;           // 100 sample frames per engine frame at 30 fps
 constexpr float kPcm = 1.0f / 16384;  // what 16-bit storage may move a value by, with room
 
 std::shared_ptr<AudioClip> Clip(const std::string& name, int frames, std::function<float(int, int)> sample,
@@ -36,7 +36,8 @@ std::shared_ptr<AudioClip> Constant(float v, int frames) {
 }
 // Sample i is i / 1000: where a stretch is in the clip shows in the mix.
 std::shared_ptr<AudioClip> Ramp(int frames, int frequency = kRate) {
-  return Clip("VOICE/ramp", frames, [](int i, int) { return i / 1000.0f; }, 1, frequency);
+  return Clip(
+      "VOICE/ramp", frames, [](int i, int) { return i / 1000.0f; }, 1, frequency);
 }
 
 struct Wav {
@@ -144,14 +145,17 @@ struct FormatCase {
   // Expected value of mix frame k, channel ch, for a clip whose channel c, sample i is (i + 100 c) / 1000.
   std::function<float(int k, int ch)> expected;
 };
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FormatCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MixDownFormat : public MixDownTest, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(MixDownFormat, ChannelsAreMappedAndRatesConverted) {
   const FormatCase& c = GetParam();
-  auto clip = Clip("SE/multi", c.clipRate / 10, [](int i, int ch) { return (i + 100 * ch) / 1000.0f; },
-                   c.clipChannels, c.clipRate);
+  auto clip = Clip(
+      "SE/multi", c.clipRate / 10, [](int i, int ch) { return (i + 100 * ch) / 1000.0f; }, c.clipChannels,
+      c.clipRate);
   Source("S", clip).Play();
   Frames(3);  // the clip lasts 0.1 s
   const Wav w = Mix({kRate, c.mixChannels});
@@ -166,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MixDownFormat,
     ::testing::Values(
         FormatCase{"MonoOnBothSides", 1, kRate, 2, [](int k, int) { return k / 1000.0f; }},
-        FormatCase{"StereoKeepsItsSides", 2, kRate, 2, [](int k, int ch) { return (k + 100 * ch) / 1000.0f; }},
+        FormatCase{"StereoKeepsItsSides", 2, kRate, 2,
+                   [](int k, int ch) { return (k + 100 * ch) / 1000.0f; }},
         FormatCase{"ThreeChannelsKeepTheFirstTwo", 3, kRate, 2,
                    [](int k, int ch) { return (k + 100 * ch) / 1000.0f; }},
         FormatCase{"StereoToMonoAverages", 2, kRate, 1, [](int k, int) { return (k + 50) / 1000.0f; }},

@@ -36,7 +36,8 @@ class AudioSourceTest : public EngineTest {
   AudioSourceTest() : output(std::make_unique<AudioOutput>(*engine)) {}
   ~AudioSourceTest() override { output.reset(); }
 
-  AudioSource& NewSource(const char* name = "Speaker", std::shared_ptr<AudioClip> clip = MakeClip("SE/ok", 1000)) {
+  AudioSource& NewSource(const char* name = "Speaker",
+                         std::shared_ptr<AudioClip> clip = MakeClip("SE/ok", 1000)) {
     auto& s = engine->Find(Create(name))->AddComponent<AudioSource>();
     s.SetClip(std::move(clip));
     return s;
@@ -58,7 +59,9 @@ struct ClockCase {
   bool playing;
   int position;
 };
-void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ClockCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AudioSourceClock : public AudioSourceTest, public ::testing::WithParamInterface<ClockCase> {};
 
@@ -189,7 +192,9 @@ struct PlayCase {
   int startSample;
   int records;  // including the new one
 };
-void PrintTo(const PlayCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PlayCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AudioSourcePlay : public AudioSourceTest, public ::testing::WithParamInterface<PlayCase> {};
 
@@ -206,19 +211,19 @@ TEST_P(AudioSourcePlay, PlayStartsFromTheStartUnlessSeekedWhileStopped) {
   EXPECT_NE(Records()[0].end, SoundEnd::Sounding);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AudioSourcePlay,
-    ::testing::Values(PlayCase{"WhilePlaying", [](AudioSource&) {}, 0, 2},
-                      PlayCase{"WhilePaused", [](AudioSource& s) { s.Pause(); }, 0, 2},
-                      PlayCase{"AfterStop", [](AudioSource& s) { s.Stop(); }, 0, 2},
-                      PlayCase{"SeekedWhileStopped",
-                               [](AudioSource& s) {
-                                 s.Stop();
-                                 s.SetTimeSamples(250);
-                               },
-                               250, 2},
-                      PlayCase{"SeekedWhilePlaying", [](AudioSource& s) { s.SetTimeSamples(250); }, 0, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AudioSourcePlay,
+                         ::testing::Values(PlayCase{"WhilePlaying", [](AudioSource&) {}, 0, 2},
+                                           PlayCase{"WhilePaused", [](AudioSource& s) { s.Pause(); }, 0, 2},
+                                           PlayCase{"AfterStop", [](AudioSource& s) { s.Stop(); }, 0, 2},
+                                           PlayCase{"SeekedWhileStopped",
+                                                    [](AudioSource& s) {
+                                                      s.Stop();
+                                                      s.SetTimeSamples(250);
+                                                    },
+                                                    250, 2},
+                                           PlayCase{"SeekedWhilePlaying",
+                                                    [](AudioSource& s) { s.SetTimeSamples(250); }, 0, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioSourceTest, SeekingWhilePlayingGoesOnFromThere) {
   AudioSource& s = NewSource();
@@ -266,7 +271,8 @@ TEST_F(AudioSourceTest, SwitchingTheSourceOffStopsIt) {
       {"disable", [](AudioSource& s) { s.SetEnabled(false); }, SoundEnd::Disabled, false},
       {"deactivate", [](AudioSource& s) { s.GetObject().SetActive(false); }, SoundEnd::Disabled, false},
       {"destroy", [this](AudioSource& s) { engine->Destroy(s.GetObjectHandle()); }, SoundEnd::Disabled, true},
-      {"another clip", [](AudioSource& s) { s.SetClip(MakeClip("SE/cancel", 1000)); }, SoundEnd::Replaced, false},
+      {"another clip", [](AudioSource& s) { s.SetClip(MakeClip("SE/cancel", 1000)); }, SoundEnd::Replaced,
+       false},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
@@ -452,7 +458,8 @@ TEST_F(AudioSourceTest, SceneFilesSetTheFields) {
 
   auto problems = library.TakeProblems();
   ASSERT_EQ(problems.size(), 1u);
-  EXPECT_NE(problems[0].ToString().find("no audio 'SE/missing'"), std::string::npos) << problems[0].ToString();
+  EXPECT_NE(problems[0].ToString().find("no audio 'SE/missing'"), std::string::npos)
+      << problems[0].ToString();
   EXPECT_NE(problems[0].ToString().find("S.json"), std::string::npos) << problems[0].ToString();
   engine.reset();  // before the library the scene was built from
 }

@@ -17,7 +17,9 @@ std::string Read(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::vector<std::uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> Bytes(std::string_view s) {
+  return {s.begin(), s.end()};
+}
 
 TEST(WriteNewFile, CreatesAFileButNeverReplacesOne) {
   testing_support::TempDir dir;

@@ -1,8 +1,7 @@
 #include "sim/device/sim_device.h"
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
 
@@ -58,11 +57,12 @@ TEST_F(SimDeviceTest, IdentityComesFromTheProfileAndEveryReadIsRecorded) {
   EXPECT_EQ(d.systemInfo->GraphicsApi(), "Metal");
 
   std::vector<std::string> log;
-  for (const auto& c : phone.Calls().Calls()) log.push_back(std::string(sim::DeviceCallName(c.kind)) + "=" + c.result);
-  EXPECT_EQ(log, (std::vector<std::string>{"app.platform=iOS", "app.version=1.0.3",
-                                           "app.data_path=" + (dir.Path() / "data").string(),
-                                           "system.model=iPhone (Model A/B) 12 Pro", "system.os=iOS 17.1.2",
-                                           "system.graphics=Metal"}));
+  for (const auto& c : phone.Calls().Calls())
+    log.push_back(std::string(sim::DeviceCallName(c.kind)) + "=" + c.result);
+  EXPECT_EQ(log,
+            (std::vector<std::string>{
+                "app.platform=iOS", "app.version=1.0.3", "app.data_path=" + (dir.Path() / "data").string(),
+                "system.model=iPhone (Model A/B) 12 Pro", "system.os=iOS 17.1.2", "system.graphics=Metal"}));
 }
 
 TEST_F(SimDeviceTest, QuitIsAFlagForWhoeverRunsTheLoop) {
@@ -149,8 +149,9 @@ TEST_F(SimDeviceTest, ADataFolderIsRequiredAndMadeWhenMissing) {
     sim::SimDevice blocked(profile);
     ADD_FAILURE() << "a file where the folder should be was accepted";
   } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("cannot create the data folder '" + (dir.Path() / "file").string() + "'"),
-              std::string::npos)
+    EXPECT_NE(
+        std::string(e.what()).find("cannot create the data folder '" + (dir.Path() / "file").string() + "'"),
+        std::string::npos)
         << e.what();
   }
 }

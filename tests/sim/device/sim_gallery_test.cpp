@@ -29,7 +29,8 @@ engine::Texture Picture(std::uint8_t shade) {
   for (int y = 0; y < t.height; ++y)
     for (int x = 0; x < t.width; ++x) {
       std::uint8_t* p = t.Pixel(x, y);
-      p[0] = shade, p[1] = static_cast<std::uint8_t>(x * 40), p[2] = static_cast<std::uint8_t>(y * 80), p[3] = 255;
+      p[0] = shade, p[1] = static_cast<std::uint8_t>(x * 40), p[2] = static_cast<std::uint8_t>(y * 80),
+      p[3] = 255;
     }
   return t;
 }
@@ -60,7 +61,9 @@ class SimGalleryTest : public testing_support::EngineTest {
     return error;
   }
   fs::path Album() const { return dir.Path() / "data" / "Gallery" / kAlbum; }
-  void Put(const std::string& name, const std::string& text) const { dir.Write("data/Gallery/" + std::string(kAlbum) + "/" + name, text); }
+  void Put(const std::string& name, const std::string& text) const {
+    dir.Write("data/Gallery/" + std::string(kAlbum) + "/" + name, text);
+  }
 
   testing_support::TempDir dir;
   sim::DeviceProfile profile;
@@ -136,7 +139,9 @@ struct RefusedSave {
   engine::Texture picture;
   std::string error;
 };
-void PrintTo(const RefusedSave& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusedSave& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SimGalleryRefusal : public SimGalleryTest, public ::testing::WithParamInterface<RefusedSave> {};
 
@@ -159,13 +164,14 @@ engine::Texture Malformed() {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SimGalleryRefusal,
     ::testing::Values(
-        RefusedSave{"NoPermission", [](sim::DeviceProfile& p) { p.photos = Consent::RefusesWhenAsked; }, kAlbum,
-                    kPattern, Picture(1), "no permission to add photos"},
+        RefusedSave{"NoPermission", [](sim::DeviceProfile& p) { p.photos = Consent::RefusesWhenAsked; },
+                    kAlbum, kPattern, Picture(1), "no permission to add photos"},
         RefusedSave{"NotWritable", [](sim::DeviceProfile& p) { p.galleryWritable = false; }, kAlbum, kPattern,
                     Picture(1), "the gallery cannot be written (storage full)"},
         RefusedSave{"AlbumLeavingTheGallery", nullptr, "../../evil", kPattern, Picture(1),
                     "album name '../../evil' refused: it contains a slash"},
-        RefusedSave{"AlbumDotDot", nullptr, "..", kPattern, Picture(1), "album name '..' refused: it names a folder itself"},
+        RefusedSave{"AlbumDotDot", nullptr, "..", kPattern, Picture(1),
+                    "album name '..' refused: it names a folder itself"},
         RefusedSave{"EmptyAlbum", nullptr, "", kPattern, Picture(1), "album name '' refused: it is empty"},
         RefusedSave{"PatternWithAFolder", nullptr, kAlbum, "../evil_{0}", Picture(1),
                     "file name pattern '../evil_{0}' refused: it contains a slash"},
@@ -180,7 +186,9 @@ struct PatternCase {
   const char* pattern;
   const char* filled;
 };
-void PrintTo(const PatternCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PatternCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class GalleryPattern : public ::testing::TestWithParam<PatternCase> {};
 

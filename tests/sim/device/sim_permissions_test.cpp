@@ -54,7 +54,9 @@ struct StanceCase {
   const char* secondResult;
   bool heldAfter;
 };
-void PrintTo(const StanceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StanceCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SimPermissionStance : public SimPermissionsTest, public ::testing::WithParamInterface<StanceCase> {};
 
@@ -63,32 +65,36 @@ TEST_P(SimPermissionStance, GalleryRequestsAnswerAndAreRecorded) {
   Device(RuntimePlatform::Android, [&](sim::DeviceProfile& p) { p.photos = c.consent; });
   EXPECT_EQ(AskGallery(), c.first);
   EXPECT_EQ(AskGallery(), c.second);
-  EXPECT_EQ(Results(DeviceCallKind::GalleryPermission), (std::vector<std::string>{c.firstResult, c.secondResult}));
+  EXPECT_EQ(Results(DeviceCallKind::GalleryPermission),
+            (std::vector<std::string>{c.firstResult, c.secondResult}));
   // The Android gallery writes through the storage permission: one entry answers both.
   EXPECT_EQ(device->Services().androidPermissions->HasPermission(sim::kAndroidWriteStorage), c.heldAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SimPermissionStance,
-    ::testing::Values(
-        StanceCase{"Granted", Consent::Granted, GalleryPermission::Granted, GalleryPermission::Granted, "granted",
-                   "granted", true},
-        StanceCase{"GrantsWhenAsked", Consent::GrantsWhenAsked, GalleryPermission::Granted, GalleryPermission::Granted,
-                   "granted (asked)", "granted", true},
-        StanceCase{"RefusesWhenAsked", Consent::RefusesWhenAsked, GalleryPermission::Denied, GalleryPermission::Denied,
-                   "refused (asked)", "refused", false},
-        StanceCase{"DismissesWhenAsked", Consent::DismissesWhenAsked, GalleryPermission::ShouldAsk,
-                   GalleryPermission::ShouldAsk, "dismissed (asked)", "dismissed (asked)", false},
-        StanceCase{"Denied", Consent::Denied, GalleryPermission::Denied, GalleryPermission::Denied, "refused",
-                   "refused", false}),
+    ::testing::Values(StanceCase{"Granted", Consent::Granted, GalleryPermission::Granted,
+                                 GalleryPermission::Granted, "granted", "granted", true},
+                      StanceCase{"GrantsWhenAsked", Consent::GrantsWhenAsked, GalleryPermission::Granted,
+                                 GalleryPermission::Granted, "granted (asked)", "granted", true},
+                      StanceCase{"RefusesWhenAsked", Consent::RefusesWhenAsked, GalleryPermission::Denied,
+                                 GalleryPermission::Denied, "refused (asked)", "refused", false},
+                      StanceCase{"DismissesWhenAsked", Consent::DismissesWhenAsked,
+                                 GalleryPermission::ShouldAsk, GalleryPermission::ShouldAsk,
+                                 "dismissed (asked)", "dismissed (asked)", false},
+                      StanceCase{"Denied", Consent::Denied, GalleryPermission::Denied,
+                                 GalleryPermission::Denied, "refused", "refused", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimPermissionsTest, AndroidRequestsMoveTheStanceOnAndRefusalsAreRecorded) {
-  auto& perms = *Device(RuntimePlatform::Android, [](sim::DeviceProfile& p) {
-                   p.camera = Consent::RefusesWhenAsked;
-                   p.photos = Consent::GrantsWhenAsked;
-                   p.otherAndroidPermissions["android.permission.RECORD_AUDIO"] = Consent::Denied;
-                 }).Services().androidPermissions;
+  auto& perms = *Device(RuntimePlatform::Android,
+                        [](sim::DeviceProfile& p) {
+                          p.camera = Consent::RefusesWhenAsked;
+                          p.photos = Consent::GrantsWhenAsked;
+                          p.otherAndroidPermissions["android.permission.RECORD_AUDIO"] = Consent::Denied;
+                        })
+                     .Services()
+                     .androidPermissions;
   EXPECT_FALSE(perms.HasPermission(sim::kAndroidCamera));
   EXPECT_FALSE(perms.HasPermission(sim::kAndroidWriteStorage));
   perms.RequestPermission(sim::kAndroidCamera);
@@ -114,18 +120,23 @@ TEST_F(SimPermissionsTest, AndroidRequestsMoveTheStanceOnAndRefusalsAreRecorded)
 }
 
 TEST_F(SimPermissionsTest, IosAuthorisationFollowsTheStance) {
-  auto& ios = *Device(RuntimePlatform::Ios, [](sim::DeviceProfile& p) {
-                 p.camera = Consent::Denied;
-                 p.photos = Consent::RefusesWhenAsked;
-               }).Services().iosAuthorization;
+  auto& ios = *Device(RuntimePlatform::Ios,
+                      [](sim::DeviceProfile& p) {
+                        p.camera = Consent::Denied;
+                        p.photos = Consent::RefusesWhenAsked;
+                      })
+                   .Services()
+                   .iosAuthorization;
   EXPECT_FALSE(ios.IsCameraAuthorized());
   EXPECT_EQ(ios.PhotoLibraryStatus(), PhotoAuthorization::NotDetermined);
   EXPECT_EQ(AskPhotos(), PhotoAuthorization::Denied);
   EXPECT_EQ(ios.PhotoLibraryStatus(), PhotoAuthorization::Denied);
   EXPECT_EQ(AskGallery(), GalleryPermission::Denied);
   EXPECT_EQ(Results(DeviceCallKind::CameraAuthorized), std::vector<std::string>{"false"});
-  EXPECT_EQ(Results(DeviceCallKind::RequestPhotoLibrary), std::vector<std::string>{"refused (asked) -> denied"});
-  EXPECT_EQ(Results(DeviceCallKind::PhotoLibraryStatus), (std::vector<std::string>{"not determined", "denied"}));
+  EXPECT_EQ(Results(DeviceCallKind::RequestPhotoLibrary),
+            std::vector<std::string>{"refused (asked) -> denied"});
+  EXPECT_EQ(Results(DeviceCallKind::PhotoLibraryStatus),
+            (std::vector<std::string>{"not determined", "denied"}));
 
   // The user allows the camera in the system settings during the run.
   device->Permissions().Camera() = Consent::Granted;
@@ -138,7 +149,8 @@ TEST_F(SimPermissionsTest, AServiceOfAnotherPlatformAuthorisesNothingAndChangesN
   EXPECT_FALSE(ios.IsCameraAuthorized());
   EXPECT_EQ(ios.PhotoLibraryStatus(), PhotoAuthorization::Denied);
   EXPECT_EQ(AskPhotos(), PhotoAuthorization::Denied);
-  EXPECT_EQ(Results(DeviceCallKind::RequestPhotoLibrary), std::vector<std::string>{"not on this platform -> denied"});
+  EXPECT_EQ(Results(DeviceCallKind::RequestPhotoLibrary),
+            std::vector<std::string>{"not on this platform -> denied"});
 
   Device(RuntimePlatform::Ios, [](sim::DeviceProfile& p) { p.camera = Consent::GrantsWhenAsked; });
   auto& android = *device->Services().androidPermissions;
