@@ -19,9 +19,12 @@ std::string_view ShortName(std::string_view name) {
   size_t start = 0;
   for (size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
-    if (c == '<') ++depth;
-    else if (c == '>') --depth;
-    else if (c == ':' && depth == 0 && i + 1 < name.size() && name[i + 1] == ':') start = i + 2;
+    if (c == '<')
+      ++depth;
+    else if (c == '>')
+      --depth;
+    else if (c == ':' && depth == 0 && i + 1 < name.size() && name[i + 1] == ':')
+      start = i + 2;
   }
   return name.substr(start);
 }
@@ -35,7 +38,8 @@ std::string_view Trim(std::string_view s) {
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
   return true;
 }
 
@@ -59,19 +63,26 @@ bool ParseNumber(std::string_view s, double& out) {
 
 std::string_view KindName(HookArgKind kind) {
   switch (kind) {
-    case HookArgKind::None: return "no";
-    case HookArgKind::Bool: return "a bool";
-    case HookArgKind::Int: return "an integer";
-    case HookArgKind::Float: return "a number";
-    case HookArgKind::Text: return "a text";
-    case HookArgKind::Enum: return "an enumeration";
+    case HookArgKind::None:
+      return "no";
+    case HookArgKind::Bool:
+      return "a bool";
+    case HookArgKind::Int:
+      return "an integer";
+    case HookArgKind::Float:
+      return "a number";
+    case HookArgKind::Text:
+      return "a text";
+    case HookArgKind::Enum:
+      return "an enumeration";
   }
   return "an";
 }
 
 }  // namespace
 
-bool HookOperation::Convert(const std::optional<std::string>& text, HookArgument& out, std::string& error) const {
+bool HookOperation::Convert(const std::optional<std::string>& text, HookArgument& out,
+                            std::string& error) const {
   out = {};
   if (kind == HookArgKind::None) {
     if (!text) return true;
@@ -84,7 +95,8 @@ bool HookOperation::Convert(const std::optional<std::string>& text, HookArgument
   }
   const std::string& s = *text;
   switch (kind) {
-    case HookArgKind::None: break;
+    case HookArgKind::None:
+      break;
     case HookArgKind::Bool: {
       const std::string_view t = Trim(s);
       if (EqualsIgnoringCase(t, "true") || EqualsIgnoringCase(t, "false")) {
@@ -134,12 +146,13 @@ bool HookOperation::Convert(const std::optional<std::string>& text, HookArgument
       }
       long long v = 0;
       bool overflow = false;
-      if (ParseInteger(t, v, overflow) && !overflow && v >= 0 && v < static_cast<long long>(enumNames.size())) {
+      if (ParseInteger(t, v, overflow) && !overflow && v >= 0 &&
+          v < static_cast<long long>(enumNames.size())) {
         out.integer = v;
         return true;
       }
-      error = fmt::format("\"{}\" is not one of {} (or its number 0 to {}) for {}", s, fmt::join(enumNames, ", "),
-                          enumNames.empty() ? 0 : enumNames.size() - 1, name);
+      error = fmt::format("\"{}\" is not one of {} (or its number 0 to {}) for {}", s,
+                          fmt::join(enumNames, ", "), enumNames.empty() ? 0 : enumNames.size() - 1, name);
       return false;
     }
   }
@@ -169,19 +182,24 @@ HookTable::Lookup HookTable::Find(std::string_view type, std::string_view operat
     if (s->second.size() > 1) {
       std::vector<std::string_view> names;
       for (const Type* t : s->second) names.push_back(t->name);
-      return {nullptr, false, fmt::format("component type \"{}\" is ambiguous ({}): use the qualified name", type,
-                                   fmt::join(names, ", "))};
+      return {nullptr, false,
+              fmt::format("component type \"{}\" is ambiguous ({}): use the qualified name", type,
+                          fmt::join(names, ", "))};
     }
     found = s->second.front();
   }
   if (!found) {
-    return {nullptr, false, fmt::format("unknown component type \"{}\" (no timeline operations are registered for it)", type)};
+    return {
+        nullptr, false,
+        fmt::format("unknown component type \"{}\" (no timeline operations are registered for it)", type)};
   }
-  if (auto op = found->operations.find(operation); op != found->operations.end()) return {op->second.get(), true, {}};
+  if (auto op = found->operations.find(operation); op != found->operations.end())
+    return {op->second.get(), true, {}};
   std::vector<std::string_view> names;
   for (auto& [name, op] : found->operations) names.push_back(name);
-  return {nullptr, true, fmt::format("{} has no timeline operation \"{}\" (it has {})", found->name, operation,
-                               fmt::join(names, ", "))};
+  return {nullptr, true,
+          fmt::format("{} has no timeline operation \"{}\" (it has {})", found->name, operation,
+                      fmt::join(names, ", "))};
 }
 
 }  // namespace engine

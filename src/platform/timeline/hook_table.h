@@ -1,11 +1,12 @@
 #pragma once
 // Operations that timeline event clips may call, registered by name per component type:
 //
-//   hooks.Register<SorviaTimeLineManager>("FinishStandardMotion", &SorviaTimeLineManager::FinishStandardMotion);
-//   hooks.Register<ElvarnVoiceManager>("PlayVoice", &ElvarnVoiceManager::PlayVoice);   // text argument
-//   hooks.Register<Effects>("ResumeEffect", &Effects::ResumeEffect);   // enum with EnumNames<E>
-//   hooks.Register<X>("SetMode", &X::SetMode, EnumArg{{"A", "B"}});    // int or enum parameter by these names
-//   hooks.Register<X>("Pause", [](X& x, bool stop) { x.PauseEffect(0, stop); });
+//   hooks.Register<SorviaTimeLineManager>("FinishStandardMotion",
+//   &SorviaTimeLineManager::FinishStandardMotion); hooks.Register<ElvarnVoiceManager>("PlayVoice",
+//   &ElvarnVoiceManager::PlayVoice);   // text argument hooks.Register<Effects>("ResumeEffect",
+//   &Effects::ResumeEffect);   // enum with EnumNames<E> hooks.Register<X>("SetMode", &X::SetMode,
+//   EnumArg{{"A", "B"}});    // int or enum parameter by these names hooks.Register<X>("Pause", [](X& x, bool
+//   stop) { x.PauseEffect(0, stop); });
 //
 // An operation takes no argument or one: bool, integer, floating point, text (std::string or
 // string_view) or an enumeration (by member name or number). A clip's argument text is converted
@@ -114,16 +115,30 @@ template <class A>
 constexpr bool kIsText = std::is_same_v<Plain<A>, std::string> || std::is_same_v<Plain<A>, std::string_view>;
 
 template <class E>
-constexpr bool kHasEnumNames = requires { EnumNames<E>::names; };
+constexpr bool kHasEnumNames = requires {
+  EnumNames<E>::names;
+};
+
+template <class F>
+concept MemberFunction = std::is_member_function_pointer_v<F>;
+template <class F>
+concept Callable = !std::is_member_function_pointer_v<F> && requires {
+  &F::operator();
+};
 
 template <class A>
 decltype(auto) Get(const HookArgument& a) {
   using P = Plain<A>;
-  if constexpr (std::is_same_v<P, bool>) return a.integer != 0;
-  else if constexpr (std::is_integral_v<P> || std::is_enum_v<P>) return static_cast<P>(a.integer);
-  else if constexpr (std::is_floating_point_v<P>) return static_cast<P>(a.number);
-  else if constexpr (std::is_same_v<P, std::string_view>) return std::string_view(a.text);
-  else return (a.text);  // const std::string&
+  if constexpr (std::is_same_v<P, bool>)
+    return a.integer != 0;
+  else if constexpr (std::is_integral_v<P> || std::is_enum_v<P>)
+    return static_cast<P>(a.integer);
+  else if constexpr (std::is_floating_point_v<P>)
+    return static_cast<P>(a.number);
+  else if constexpr (std::is_same_v<P, std::string_view>)
+    return std::string_view(a.text);
+  else
+    return (a.text);  // const std::string&
 }
 
 }  // namespace hook_detail
@@ -136,30 +151,26 @@ class HookTable {
 
   // A member function of T (or of a base of T). T may be left out when it is the class that
   // declares the function.
-  template <class T = void, class F>
-    requires std::is_member_function_pointer_v<F>
+  template <class T = void, hook_detail::MemberFunction F>
   HookTable& Register(std::string name, F fn) {
     using Target = std::conditional_t<std::is_void_v<T>, typename hook_detail::Member<F>::Class, T>;
     using A = typename hook_detail::Member<F>::Arg;
     return Add<Target, A>(std::move(name), MemberCall<Target, A>(fn), nullptr);
   }
   // An int or enumeration parameter named by `names`.
-  template <class T = void, class F>
-    requires std::is_member_function_pointer_v<F>
+  template <class T = void, hook_detail::MemberFunction F>
   HookTable& Register(std::string name, F fn, EnumArg names) {
     using Target = std::conditional_t<std::is_void_v<T>, typename hook_detail::Member<F>::Class, T>;
     using A = typename hook_detail::Member<F>::Arg;
     return Add<Target, A>(std::move(name), MemberCall<Target, A>(fn), &names);
   }
   // A callable taking (T&) or (T&, argument).
-  template <class T, class F>
-    requires(!std::is_member_function_pointer_v<F>)
+  template <class T, hook_detail::Callable F>
   HookTable& Register(std::string name, F fn) {
     using A = typename hook_detail::CallArg<F>::Arg;
     return Add<T, A>(std::move(name), FreeCall<T, A>(std::move(fn)), nullptr);
   }
-  template <class T, class F>
-    requires(!std::is_member_function_pointer_v<F>)
+  template <class T, hook_detail::Callable F>
   HookTable& Register(std::string name, F fn, EnumArg names) {
     using A = typename hook_detail::CallArg<F>::Arg;
     return Add<T, A>(std::move(name), FreeCall<T, A>(std::move(fn)), &names);
@@ -195,12 +206,15 @@ class HookTable {
     if constexpr (std::is_void_v<A>) {
       return [fn = std::move(fn)](Component& c, const HookArgument&) { fn(static_cast<T&>(c)); };
     } else {
-      return [fn = std::move(fn)](Component& c, const HookArgument& a) { fn(static_cast<T&>(c), hook_detail::Get<A>(a)); };
+      return [fn = std::move(fn)](Component& c, const HookArgument& a) {
+        fn(static_cast<T&>(c), hook_detail::Get<A>(a));
+      };
     }
   }
 
   template <class T, class A>
-  HookTable& Add(std::string name, std::function<void(Component&, const HookArgument&)> invoke, const EnumArg* names) {
+  HookTable& Add(std::string name, std::function<void(Component&, const HookArgument&)> invoke,
+                 const EnumArg* names) {
     static_assert(std::is_base_of_v<Component, T>, "hooks are operations of component types");
     auto op = std::make_unique<HookOperation>();
     op->type = std::string(TypeNameOf<T>());
@@ -226,8 +240,8 @@ class HookTable {
       op->kind = names ? HookArgKind::Enum : HookArgKind::Int;
       if (names) op->enumNames = names->names;
       op->minInt = std::is_signed_v<P> ? static_cast<long long>(std::numeric_limits<P>::min()) : 0;
-      op->maxInt = static_cast<long long>(std::min<unsigned long long>(std::numeric_limits<P>::max(),
-                                                                       std::numeric_limits<long long>::max()));
+      op->maxInt = static_cast<long long>(
+          std::min<unsigned long long>(std::numeric_limits<P>::max(), std::numeric_limits<long long>::max()));
     } else if constexpr (std::is_floating_point_v<P>) {
       op->kind = HookArgKind::Float;
       op->singlePrecision = sizeof(P) < sizeof(double);

@@ -39,10 +39,13 @@ struct TimelineAsset::Reader {
   TimelineAsset& asset;
   std::vector<Issue> issues;
 
-  void Fail(std::string pointer, std::string message) { issues.push_back({std::move(pointer), std::move(message)}); }
+  void Fail(std::string pointer, std::string message) {
+    issues.push_back({std::move(pointer), std::move(message)});
+  }
 
   // Reports keys that no reader looks at: a misspelt key would otherwise be ignored silently.
-  void CheckKeys(const Json& object, const std::string& pointer, std::initializer_list<std::string_view> known) {
+  void CheckKeys(const Json& object, const std::string& pointer,
+                 std::initializer_list<std::string_view> known) {
     for (auto& [key, value] : object.items()) {
       if (key == "comment") continue;
       if (std::find(known.begin(), known.end(), key) == known.end())
@@ -53,14 +56,18 @@ struct TimelineAsset::Reader {
   static std::string Escape(const std::string& key) {
     std::string out;
     for (char c : key) {
-      if (c == '~') out += "~0";
-      else if (c == '/') out += "~1";
-      else out += c;
+      if (c == '~')
+        out += "~0";
+      else if (c == '/')
+        out += "~1";
+      else
+        out += c;
     }
     return out;
   }
 
-  std::optional<double> Number(const Json& object, const std::string& pointer, const char* key, bool required) {
+  std::optional<double> Number(const Json& object, const std::string& pointer, const char* key,
+                               bool required) {
     auto it = object.find(key);
     const std::string at = pointer + "/" + key;
     if (it == object.end()) {
@@ -79,7 +86,8 @@ struct TimelineAsset::Reader {
     return v;
   }
 
-  std::optional<std::string> Text(const Json& object, const std::string& pointer, const char* key, bool required) {
+  std::optional<std::string> Text(const Json& object, const std::string& pointer, const char* key,
+                                  bool required) {
     auto it = object.find(key);
     if (it == object.end()) {
       if (required) Fail(pointer, fmt::format("missing \"{}\"", key));
@@ -107,16 +115,21 @@ struct TimelineAsset::Reader {
     asset.duration_ = *duration;
 
     if (auto wrap = Text(root, "", "wrap", false)) {
-      if (*wrap == "none") asset.wrap_ = WrapMode::None;
-      else if (*wrap == "hold") asset.wrap_ = WrapMode::Hold;
-      else if (*wrap == "loop") asset.wrap_ = WrapMode::Loop;
-      else Fail("/wrap", fmt::format("\"wrap\" must be none, hold or loop, not \"{}\"", *wrap));
+      if (*wrap == "none")
+        asset.wrap_ = WrapMode::None;
+      else if (*wrap == "hold")
+        asset.wrap_ = WrapMode::Hold;
+      else if (*wrap == "loop")
+        asset.wrap_ = WrapMode::Loop;
+      else
+        Fail("/wrap", fmt::format("\"wrap\" must be none, hold or loop, not \"{}\"", *wrap));
     }
     if (const Json* events = List(root, "events")) {
       for (size_t i = 0; i < events->size(); ++i) Event((*events)[i], fmt::format("/events/{}", i));
     }
     if (const Json* activations = List(root, "activations")) {
-      for (size_t i = 0; i < activations->size(); ++i) Activation((*activations)[i], fmt::format("/activations/{}", i));
+      for (size_t i = 0; i < activations->size(); ++i)
+        Activation((*activations)[i], fmt::format("/activations/{}", i));
     }
     // Clips that fire at the same time keep their file order.
     std::stable_sort(asset.events_.begin(), asset.events_.end(),
@@ -164,12 +177,16 @@ struct TimelineAsset::Reader {
       ok = false;
     }
     if (time) ok &= WithinDuration(pointer + "/time", "\"time\"", *time);
-    if (time && duration && !WithinDuration(pointer + "/duration", "the clip's end", *time + *duration)) ok = false;
+    if (time && duration && !WithinDuration(pointer + "/duration", "the clip's end", *time + *duration))
+      ok = false;
     if (auto it = clip.find("argument"); it != clip.end() && !it->is_null()) {
-      if (it->is_string()) e.argument = it->get<std::string>();
-      else if (it->is_boolean() || it->is_number()) e.argument = it->dump();
+      if (it->is_string())
+        e.argument = it->get<std::string>();
+      else if (it->is_boolean() || it->is_number())
+        e.argument = it->dump();
       else {
-        Fail(pointer + "/argument", fmt::format("\"argument\" must be a text, a number or a boolean, not {}", TypeOf(*it)));
+        Fail(pointer + "/argument",
+             fmt::format("\"argument\" must be a text, a number or a boolean, not {}", TypeOf(*it)));
         ok = false;
       }
     }
@@ -217,25 +234,29 @@ std::shared_ptr<const TimelineAsset> TimelineAsset::Parse(std::string_view text,
     root = Json::parse(text.begin(), text.end());
   } catch (const Json::parse_error& e) {
     const size_t at = std::min<size_t>(e.byte, text.size());
-    const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at ? at - 1 : 0), '\n'));
+    const int line = 1 + static_cast<int>(std::count(
+                             text.begin(), text.begin() + static_cast<long>(at ? at - 1 : 0), '\n'));
     problems.push_back({asset->file_, line, "", fmt::format("not valid JSON: {}", e.what())});
     return nullptr;
   }
   asset->source_ = std::string(text);
   Reader reader{*asset, {}};
   const bool usable = reader.Root(root);
-  for (auto& issue : reader.issues) problems.push_back(asset->Problem(issue.pointer, std::move(issue.message)));
+  for (auto& issue : reader.issues)
+    problems.push_back(asset->Problem(issue.pointer, std::move(issue.message)));
   if (!usable) return nullptr;
   return asset;
 }
 
-std::shared_ptr<const TimelineAsset> TimelineAsset::FromJson(const JsonAsset& json, std::vector<ContentProblem>& problems) {
+std::shared_ptr<const TimelineAsset> TimelineAsset::FromJson(const JsonAsset& json,
+                                                             std::vector<ContentProblem>& problems) {
   std::shared_ptr<TimelineAsset> asset(new TimelineAsset());
   asset->name_ = json.Path();
   asset->file_ = json.File().string();
   Reader reader{*asset, {}};
   const bool usable = reader.Root(json.Json());
-  for (auto& issue : reader.issues) problems.push_back(asset->Problem(issue.pointer, std::move(issue.message)));
+  for (auto& issue : reader.issues)
+    problems.push_back(asset->Problem(issue.pointer, std::move(issue.message)));
   if (!usable) return nullptr;
   return asset;
 }
@@ -255,9 +276,12 @@ ContentProblem TimelineAsset::Problem(const std::string& pointer, std::string me
 
 std::string_view WrapModeName(WrapMode mode) {
   switch (mode) {
-    case WrapMode::None: return "none";
-    case WrapMode::Hold: return "hold";
-    case WrapMode::Loop: return "loop";
+    case WrapMode::None:
+      return "none";
+    case WrapMode::Hold:
+      return "hold";
+    case WrapMode::Loop:
+      return "loop";
   }
   return "none";
 }

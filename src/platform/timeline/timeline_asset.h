@@ -19,12 +19,12 @@ enum class WrapMode { None, Hold, Loop };
 
 struct EventClip {
   double time = 0;
-  double duration = 0;  // 0: an instant marker. It fires when the playhead reaches `time` either way.
-  std::string target;   // object path below the player's object; "" (or ".") is that object
+  double duration = 0;    // 0: an instant marker. It fires when the playhead reaches `time` either way.
+  std::string target;     // object path below the player's object; "" (or ".") is that object
   std::string component;  // a component type name as written: qualified or its last part
   std::string operation;
   std::optional<std::string> argument;  // as text; numbers and booleans in the file arrive as text too
-  std::string pointer;  // its JSON pointer, for messages
+  std::string pointer;                  // its JSON pointer, for messages
 };
 
 struct ActivationClip {
@@ -47,7 +47,8 @@ class TimelineAsset {
   static std::shared_ptr<const TimelineAsset> Parse(std::string_view text, std::string fileName,
                                                     std::vector<ContentProblem>& problems);
   // From a document the resource cache already parsed; named after its resource path.
-  static std::shared_ptr<const TimelineAsset> FromJson(const JsonAsset& json, std::vector<ContentProblem>& problems);
+  static std::shared_ptr<const TimelineAsset> FromJson(const JsonAsset& json,
+                                                       std::vector<ContentProblem>& problems);
 
   const std::string& Name() const { return name_; }  // resource path, or the file name given to Parse
   const std::string& File() const { return file_; }

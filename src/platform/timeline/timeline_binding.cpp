@@ -16,12 +16,14 @@ void Resolve(const TimelineAsset& asset, const EventClip& clip, const HookTable&
   auto found = hooks.Find(clip.component, clip.operation);
   if (!found.operation) {
     if (problems)
-      problems->push_back(asset.Problem(clip.pointer + (found.typeFound ? "/operation" : "/component"), found.error));
+      problems->push_back(
+          asset.Problem(clip.pointer + (found.typeFound ? "/operation" : "/component"), found.error));
     return;
   }
   std::string error;
   if (!found.operation->Convert(clip.argument, out.argument, error)) {
-    if (problems) problems->push_back(asset.Problem(clip.argument ? clip.pointer + "/argument" : clip.pointer, error));
+    if (problems)
+      problems->push_back(asset.Problem(clip.argument ? clip.pointer + "/argument" : clip.pointer, error));
     return;
   }
   out.operation = found.operation;

@@ -5,6 +5,8 @@
 
 namespace engine {
 
-void RegisterTimelineComponents(ComponentRegistry& registry) { registry.Register<TimelinePlayer>(); }
+void RegisterTimelineComponents(ComponentRegistry& registry) {
+  registry.Register<TimelinePlayer>();
+}
 
 }  // namespace engine

@@ -50,7 +50,9 @@ std::shared_ptr<const TimelineAsset> TimelinePlayer::Asset() const {
   return binding_ ? binding_->AssetPtr() : nullptr;
 }
 
-double TimelinePlayer::Duration() const { return binding_ ? binding_->Asset().Duration() : 0; }
+double TimelinePlayer::Duration() const {
+  return binding_ ? binding_->Asset().Duration() : 0;
+}
 
 void TimelinePlayer::SetTime(double seconds) {
   if (!binding_) return;
@@ -71,7 +73,9 @@ void TimelinePlayer::Play() {
   Anchor();
 }
 
-void TimelinePlayer::Pause() { playing_ = false; }
+void TimelinePlayer::Pause() {
+  playing_ = false;
+}
 
 void TimelinePlayer::Resume() {
   if (!binding_ || playing_) return;
@@ -92,9 +96,10 @@ void TimelinePlayer::Jump(double seconds) {
   if (binding_) {
     const auto& events = binding_->Asset().Events();
     // Clips before the new time count as passed; one at the new time (within tolerance) is still to come.
-    next_ = static_cast<size_t>(std::partition_point(events.begin(), events.end(),
-                                                     [&](const EventClip& e) { return e.time < seconds - kEps; }) -
-                                events.begin());
+    next_ = static_cast<size_t>(
+        std::partition_point(events.begin(), events.end(),
+                             [&](const EventClip& e) { return e.time < seconds - kEps; }) -
+        events.begin());
   }
   ++serial_;
   Anchor();
@@ -105,7 +110,9 @@ void TimelinePlayer::Anchor() {
   anchorClock_ = Now();
 }
 
-double TimelinePlayer::Now() const { return GetEngine().GetTime().Seconds(); }
+double TimelinePlayer::Now() const {
+  return GetEngine().GetTime().Seconds();
+}
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -221,8 +228,8 @@ bool TimelinePlayer::ApplyActivation(const TimelineBinding& binding, bool force)
     applied_[k] = desired;
     Object* target = FindTimelineTarget(GetObject(), tracks[k].target);
     if (!target) {
-      Log::Warning("{} {}: no object \"{}\" below {}", binding.Asset().Name(), tracks[k].clips.front().pointer,
-                   tracks[k].target, GetObject().Path());
+      Log::Warning("{} {}: no object \"{}\" below {}", binding.Asset().Name(),
+                   tracks[k].clips.front().pointer, tracks[k].target, GetObject().Path());
       continue;
     }
     target->SetActive(desired != 0);
@@ -240,7 +247,8 @@ void TimelinePlayer::ReleaseActivation() {
   for (size_t k = 0; k < tracks.size() && k < applied_.size(); ++k) {
     if (applied_[k] != 1) continue;
     applied_[k] = 0;
-    if (Object* target = FindTimelineTarget(GetObject(), tracks[k].target)) release.push_back(target->Handle());
+    if (Object* target = FindTimelineTarget(GetObject(), tracks[k].target))
+      release.push_back(target->Handle());
   }
   for (auto& h : release)
     if (Object* o = h.Get()) o->SetActive(false);

@@ -71,8 +71,10 @@ void TimelineSystem::Add(ComponentHandle player) {
 void TimelineSystem::Remove(ComponentHandle player) {
   auto it = std::find(players_.begin(), players_.end(), player);
   if (it == players_.end()) return;
-  if (advancing_) *it = ComponentHandle();
-  else players_.erase(it);
+  if (advancing_)
+    *it = ComponentHandle();
+  else
+    players_.erase(it);
 }
 
 void TimelineSystem::Advance() {

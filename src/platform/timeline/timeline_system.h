@@ -4,7 +4,8 @@
 //
 //   auto& timelines = TimelineSystem::Of(engine);
 //   RegisterMyHooks(timelines.Hooks());
-//   timelines.SetLoader([&resources](const std::string& path) { return LoadTimelineAsset(resources, path); });
+//   timelines.SetLoader([&resources](const std::string& path) { return LoadTimelineAsset(resources, path);
+//   });
 //
 // It lives as long as the engine (its phase hook owns it).
 #include <functional>

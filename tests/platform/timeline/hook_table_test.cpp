@@ -72,16 +72,17 @@ void RegisterAll(HookTable& hooks) {
       .Register<fx::Effects>("SetMode", &fx::Effects::SetMode, EnumArg{{"Calm", "Busy"}})
       .Register("Checked", &fx::Effects::Checked)
       .Register<fx::Effects>("Fail", &fx::Effects::Fail)
-      .Register<fx::Effects>("Stop", [](fx::Effects& e, bool hard) { e.calls.push_back(fmt::format("Stop {}", hard)); });
+      .Register<fx::Effects>(
+          "Stop", [](fx::Effects& e, bool hard) { e.calls.push_back(fmt::format("Stop {}", hard)); });
   hooks.Register<other::Effects>("Finish", &other::Effects::Finish);
   hooks.Register<Base>("Hit", &Base::Hit);
 }
 
 // One clip, written on line 3 so that every place in it is on that line.
-std::string OneClip(const std::string& component, const std::string& operation, const std::optional<std::string>& argument,
-                    const std::string& target = "") {
-  std::string clip = fmt::format(R"({{"time": 0, "target": "{}", "component": "{}", "operation": "{}")", target,
-                                 component, operation);
+std::string OneClip(const std::string& component, const std::string& operation,
+                    const std::optional<std::string>& argument, const std::string& target = "") {
+  std::string clip = fmt::format(R"({{"time": 0, "target": "{}", "component": "{}", "operation": "{}")",
+                                 target, component, operation);
   if (argument) clip += fmt::format(R"(, "argument": "{}")", *argument);
   return "{\"duration\": 1,\n \"events\": [\n" + clip + "}]}";
 }
@@ -117,7 +118,9 @@ struct ArgumentCase {
   const char* problemAt;  // "" when the clip is valid
   const char* expected;   // the call it makes, or a part of the problem's message
 };
-void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ArgumentCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class HookArguments : public Hooks, public ::testing::WithParamInterface<ArgumentCase> {};
 
@@ -155,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"AmbiguousShortName", "Effects", "Checked", std::nullopt, "/events/0/component",
                      "ambiguous (fx::Effects, other::Effects)"},
         ArgumentCase{"ConstMember", "fx::Effects", "Checked", std::nullopt, "", "Checked"},
-        ArgumentCase{"UnexpectedArgument", "fx::Effects", "Finish", "now", "/events/0/argument", "takes no argument"},
+        ArgumentCase{"UnexpectedArgument", "fx::Effects", "Finish", "now", "/events/0/argument",
+                     "takes no argument"},
         ArgumentCase{"UnknownType", "Nobody", "Finish", std::nullopt, "/events/0/component",
                      "unknown component type \"Nobody\""},
         ArgumentCase{"UnknownOperation", "fx::Effects", "Finsh", std::nullopt, "/events/0/operation",
@@ -163,28 +167,37 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"BoolTrue", "fx::Effects", "Show", "true", "", "Show true"},
         ArgumentCase{"BoolAnyCaseAndSpaces", "fx::Effects", "Show", " False ", "", "Show false"},
         ArgumentCase{"BoolWord", "fx::Effects", "Show", "yes", "/events/0/argument", "\"yes\" is not a bool"},
-        ArgumentCase{"BoolMissing", "fx::Effects", "Show", std::nullopt, "/events/0", "Show needs a bool argument"},
+        ArgumentCase{"BoolMissing", "fx::Effects", "Show", std::nullopt, "/events/0",
+                     "Show needs a bool argument"},
         ArgumentCase{"IntNegative", "fx::Effects", "Count", "-3", "", "Count -3"},
         ArgumentCase{"IntPlusSign", "fx::Effects", "Count", "+4", "", "Count 4"},
-        ArgumentCase{"IntFraction", "fx::Effects", "Count", "1.5", "/events/0/argument", "\"1.5\" is not an integer"},
-        ArgumentCase{"IntTooBig", "fx::Effects", "Count", "99999999999", "/events/0/argument", "out of range"},
+        ArgumentCase{"IntFraction", "fx::Effects", "Count", "1.5", "/events/0/argument",
+                     "\"1.5\" is not an integer"},
+        ArgumentCase{"IntTooBig", "fx::Effects", "Count", "99999999999", "/events/0/argument",
+                     "out of range"},
         ArgumentCase{"NarrowIntTop", "fx::Effects", "Small", "255", "", "Small 255"},
-        ArgumentCase{"NarrowIntOver", "fx::Effects", "Small", "256", "/events/0/argument", "out of range for Small (0 to 255)"},
+        ArgumentCase{"NarrowIntOver", "fx::Effects", "Small", "256", "/events/0/argument",
+                     "out of range for Small (0 to 255)"},
         ArgumentCase{"NarrowIntNegative", "fx::Effects", "Small", "-1", "/events/0/argument", "out of range"},
         ArgumentCase{"Float", "fx::Effects", "Scale", "0.25", "", "Scale 0.25"},
         ArgumentCase{"FloatExponent", "fx::Effects", "Scale", "1e3", "", "Scale 1000"},
-        ArgumentCase{"FloatWord", "fx::Effects", "Scale", "abc", "/events/0/argument", "\"abc\" is not a number"},
-        ArgumentCase{"FloatNotANumber", "fx::Effects", "Scale", "nan", "/events/0/argument", "is not a number"},
-        ArgumentCase{"FloatOverflow", "fx::Effects", "Scale", "1e40", "/events/0/argument", "out of range for Scale"},
+        ArgumentCase{"FloatWord", "fx::Effects", "Scale", "abc", "/events/0/argument",
+                     "\"abc\" is not a number"},
+        ArgumentCase{"FloatNotANumber", "fx::Effects", "Scale", "nan", "/events/0/argument",
+                     "is not a number"},
+        ArgumentCase{"FloatOverflow", "fx::Effects", "Scale", "1e40", "/events/0/argument",
+                     "out of range for Scale"},
         ArgumentCase{"Text", "fx::Effects", "Voice", "magic_01", "", "Voice magic_01"},
         ArgumentCase{"EmptyText", "fx::Effects", "Voice", "", "", "Voice "},
-        ArgumentCase{"TextMissing", "fx::Effects", "Voice", std::nullopt, "/events/0", "needs a text argument"},
+        ArgumentCase{"TextMissing", "fx::Effects", "Voice", std::nullopt, "/events/0",
+                     "needs a text argument"},
         ArgumentCase{"TextView", "fx::Effects", "View", "gate", "", "View gate"},
         ArgumentCase{"EnumByName", "fx::Effects", "Resume", "BEAM", "", "Resume 1"},
         ArgumentCase{"EnumByValue", "fx::Effects", "Resume", "3", "", "Resume 3"},
         ArgumentCase{"EnumValueOutside", "fx::Effects", "Resume", "4", "/events/0/argument",
                      "not one of SNOW, BEAM, APPEARANCE, GATE (or its number 0 to 3)"},
-        ArgumentCase{"EnumNameIsCaseSensitive", "fx::Effects", "Resume", "beam", "/events/0/argument", "not one of"},
+        ArgumentCase{"EnumNameIsCaseSensitive", "fx::Effects", "Resume", "beam", "/events/0/argument",
+                     "not one of"},
         ArgumentCase{"IntByGivenNames", "fx::Effects", "SetMode", "Busy", "", "SetMode 1"},
         ArgumentCase{"IntByGivenNamesUnknown", "fx::Effects", "SetMode", "Wild", "/events/0/argument",
                      "not one of Calm, Busy"},

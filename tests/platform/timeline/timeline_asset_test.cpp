@@ -77,7 +77,9 @@ struct BadCase {
   int line;
   const char* message;
 };
-void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BadTimeline : public ::testing::TestWithParam<BadCase> {};
 
@@ -102,27 +104,36 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NoDuration", "{\n \"wrap\": \"hold\"\n}", false, "", 1, "missing \"duration\""},
         BadCase{"ZeroDuration", "{\n \"duration\": 0\n}", false, "/duration", 2, "more than 0"},
         BadCase{"DurationAsText", "{\n \"duration\": \"2s\"\n}", false, "/duration", 2, "must be a number"},
-        BadCase{"UnknownWrap", "{\"duration\": 1,\n \"wrap\": \"bounce\"}", true, "/wrap", 2, "none, hold or loop"},
-        BadCase{"UnknownRootKey", "{\"duration\": 1,\n \"event\": []}", true, "/event", 2, "unknown key \"event\""},
-        BadCase{"EventsNotAList", "{\"duration\": 1,\n \"events\": {}}", true, "/events", 2, "must be a list"},
-        BadCase{"EventNotAnObject", "{\"duration\": 1, \"events\": [\n 3]}", true, "/events/0", 2, "must be an object"},
-        BadCase{"EventWithoutTime", "{\"duration\": 1, \"events\": [\n {\"component\": \"A\", \"operation\": \"B\"}]}",
-                true, "/events/0", 2, "missing \"time\""},
-        BadCase{"EventWithoutOperation", "{\"duration\": 1, \"events\": [\n {\"time\": 0, \"component\": \"A\"}]}",
-                true, "/events/0", 2, "missing \"operation\""},
+        BadCase{"UnknownWrap", "{\"duration\": 1,\n \"wrap\": \"bounce\"}", true, "/wrap", 2,
+                "none, hold or loop"},
+        BadCase{"UnknownRootKey", "{\"duration\": 1,\n \"event\": []}", true, "/event", 2,
+                "unknown key \"event\""},
+        BadCase{"EventsNotAList", "{\"duration\": 1,\n \"events\": {}}", true, "/events", 2,
+                "must be a list"},
+        BadCase{"EventNotAnObject", "{\"duration\": 1, \"events\": [\n 3]}", true, "/events/0", 2,
+                "must be an object"},
+        BadCase{"EventWithoutTime",
+                "{\"duration\": 1, \"events\": [\n {\"component\": \"A\", \"operation\": \"B\"}]}", true,
+                "/events/0", 2, "missing \"time\""},
+        BadCase{"EventWithoutOperation",
+                "{\"duration\": 1, \"events\": [\n {\"time\": 0, \"component\": \"A\"}]}", true, "/events/0",
+                2, "missing \"operation\""},
         BadCase{"EventWithEmptyComponent",
-                "{\"duration\": 1, \"events\": [{\"time\": 0,\n \"component\": \"\", \"operation\": \"B\"}]}", true,
-                "/events/0/component", 2, "must name a component type"},
-        BadCase{"NegativeTime",
-                "{\"duration\": 1, \"events\": [{\"component\": \"A\", \"operation\": \"B\",\n \"time\": -1}]}", true,
-                "/events/0/time", 2, "must not be negative"},
-        BadCase{"TimeAfterTheEnd",
-                "{\"duration\": 1, \"events\": [{\"component\": \"A\", \"operation\": \"B\",\n \"time\": 1.5}]}", true,
-                "/events/0/time", 2, "after the end"},
-        BadCase{"ClipEndsAfterTheEnd",
-                "{\"duration\": 1, \"events\": [{\"component\": \"A\", \"operation\": \"B\", \"time\": 0.5,\n "
-                "\"duration\": 0.75}]}",
-                true, "/events/0/duration", 2, "the clip's end (1.25 s)"},
+                "{\"duration\": 1, \"events\": [{\"time\": 0,\n \"component\": \"\", \"operation\": \"B\"}]}",
+                true, "/events/0/component", 2, "must name a component type"},
+        BadCase{
+            "NegativeTime",
+            "{\"duration\": 1, \"events\": [{\"component\": \"A\", \"operation\": \"B\",\n \"time\": -1}]}",
+            true, "/events/0/time", 2, "must not be negative"},
+        BadCase{
+            "TimeAfterTheEnd",
+            "{\"duration\": 1, \"events\": [{\"component\": \"A\", \"operation\": \"B\",\n \"time\": 1.5}]}",
+            true, "/events/0/time", 2, "after the end"},
+        BadCase{
+            "ClipEndsAfterTheEnd",
+            "{\"duration\": 1, \"events\": [{\"component\": \"A\", \"operation\": \"B\", \"time\": 0.5,\n "
+            "\"duration\": 0.75}]}",
+            true, "/events/0/duration", 2, "the clip's end (1.25 s)"},
         BadCase{"ArgumentIsAList",
                 "{\"duration\": 1, \"events\": [{\"component\": \"A\", \"operation\": \"B\", \"time\": 0,\n "
                 "\"argument\": [1]}]}",
@@ -132,13 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"arg\": \"x\"}]}",
                 true, "/events/0/arg", 2, "unknown key \"arg\""},
         BadCase{"ActivationEndsBeforeItStarts",
-                "{\"duration\": 2, \"activations\": [{\"target\": \"Fx\", \"start\": 1,\n \"end\": 0.5}]}", true,
-                "/activations/0/end", 2, "before \"start\""},
+                "{\"duration\": 2, \"activations\": [{\"target\": \"Fx\", \"start\": 1,\n \"end\": 0.5}]}",
+                true, "/activations/0/end", 2, "before \"start\""},
         BadCase{"ActivationAfterTheEnd",
-                "{\"duration\": 2, \"activations\": [{\"target\": \"Fx\", \"start\": 1,\n \"end\": 3}]}", true,
-                "/activations/0/end", 2, "after the end"},
-        BadCase{"ActivationWithoutTarget", "{\"duration\": 2, \"activations\": [\n{\"start\": 1, \"end\": 2}]}", true,
-                "/activations/0", 2, "missing \"target\""}),
+                "{\"duration\": 2, \"activations\": [{\"target\": \"Fx\", \"start\": 1,\n \"end\": 3}]}",
+                true, "/activations/0/end", 2, "after the end"},
+        BadCase{"ActivationWithoutTarget",
+                "{\"duration\": 2, \"activations\": [\n{\"start\": 1, \"end\": 2}]}", true, "/activations/0",
+                2, "missing \"target\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TimelineAsset, BadClipsAreLeftOutAndTheRestKept) {
@@ -159,7 +171,8 @@ TEST(TimelineAsset, BadClipsAreLeftOutAndTheRestKept) {
 // Through the resource cache the text is gone; problems still find their line in the file.
 TEST(TimelineAsset, LoadedByResourcePathNamesTheFileAndLine) {
   testing_support::TempDir dir;
-  dir.Write("TIMELINE/Magic.json", "{\n  \"duration\": 3,\n  \"events\": [\n    {\"time\": 1,\n     \"component\": \"A\"}\n  ]\n}");
+  dir.Write("TIMELINE/Magic.json",
+            "{\n  \"duration\": 3,\n  \"events\": [\n    {\"time\": 1,\n     \"component\": \"A\"}\n  ]\n}");
   Resources resources(dir.Path());
   std::vector<ContentProblem> problems;
   auto asset = LoadTimelineAsset(resources, "TIMELINE/Magic", problems);

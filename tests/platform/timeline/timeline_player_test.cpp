@@ -34,7 +34,9 @@ struct Recorder : Component {
   void Mark(const std::string& what) {
     calls.push_back({what, GetEngine().GetTime().FrameCount(), GetEngine().CurrentPhase()});
     if (then) then(what);
+    last = what;  // the argument must outlive a hook that replaced the asset it came from
   }
+  std::string last;
   void Boom() { throw std::runtime_error("boom"); }
 
   std::vector<std::string> Names() const {
@@ -47,18 +49,19 @@ struct Recorder : Component {
 using Marks = std::vector<std::pair<double, std::string>>;
 using Names = std::vector<std::string>;
 
-std::string TimelineText(double duration, const char* wrap, const Marks& marks, const std::string& activations = "") {
+std::string TimelineText(double duration, const char* wrap, const Marks& marks,
+                         const std::string& activations = "") {
   std::string events;
   for (auto& [time, what] : marks) {
     if (!events.empty()) events += ",\n";
     if (what == "Boom")
       events += fmt::format(R"({{"time": {}, "component": "Recorder", "operation": "Boom"}})", time);
     else
-      events += fmt::format(R"({{"time": {}, "component": "Recorder", "operation": "Mark", "argument": "{}"}})", time,
-                            what);
+      events += fmt::format(
+          R"({{"time": {}, "component": "Recorder", "operation": "Mark", "argument": "{}"}})", time, what);
   }
-  return fmt::format(R"({{"duration": {}, "wrap": "{}", "events": [{}], "activations": [{}]}})", duration, wrap, events,
-                     activations);
+  return fmt::format(R"({{"duration": {}, "wrap": "{}", "events": [{}], "activations": [{}]}})", duration,
+                     wrap, events, activations);
 }
 
 void RegisterRecorderHooks(HookTable& hooks) {
@@ -77,7 +80,8 @@ class Timeline : public EngineTest {
   static std::shared_ptr<const TimelineAsset> Asset(double duration, const char* wrap, const Marks& marks,
                                                     const std::string& activations = "") {
     std::vector<ContentProblem> problems;
-    auto asset = TimelineAsset::Parse(TimelineText(duration, wrap, marks, activations), "Test.json", problems);
+    auto asset =
+        TimelineAsset::Parse(TimelineText(duration, wrap, marks, activations), "Test.json", problems);
     EXPECT_TRUE(problems.empty()) << problems.front().ToString();
     return asset;
   }
@@ -135,7 +139,9 @@ struct WrapCase {
   bool playing;
   double time;
 };
-void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WrapCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TimelineEnd : public Timeline, public ::testing::WithParamInterface<WrapCase> {};
 
@@ -149,15 +155,16 @@ TEST_P(TimelineEnd, AfterTwoAndAHalfLengths) {
   EXPECT_NEAR(player->Time(), c.time, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Wraps, TimelineEnd,
-                         ::testing::Values(WrapCase{"NoneStops", "none", {"start", "mid", "end"}, false, 1.0},
-                                           WrapCase{"HoldStaysAtTheEnd", "hold", {"start", "mid", "end"}, true, 1.0},
-                                           WrapCase{"LoopFiresAgain",
-                                                    "loop",
-                                                    {"start", "mid", "end", "start", "mid", "end", "start", "mid"},
-                                                    true,
-                                                    0.5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Wraps, TimelineEnd,
+    ::testing::Values(WrapCase{"NoneStops", "none", {"start", "mid", "end"}, false, 1.0},
+                      WrapCase{"HoldStaysAtTheEnd", "hold", {"start", "mid", "end"}, true, 1.0},
+                      WrapCase{"LoopFiresAgain",
+                               "loop",
+                               {"start", "mid", "end", "start", "mid", "end", "start", "mid"},
+                               true,
+                               0.5}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Timeline, PlayAfterTheEndStartsAgainFromZero) {
   Play(Asset(0.5, "none", {{0, "start"}, {0.5, "end"}}));
@@ -215,6 +222,7 @@ TEST_F(Timeline, HookAssigningAnotherAssetStartsItAtZeroWithoutTheOldClips) {
   }
   Frames(1);
   EXPECT_EQ(recorder->Names(), (Names{"a1", "switch"}));
+  EXPECT_EQ(recorder->last, "switch");
   EXPECT_TRUE(old.expired());
   EXPECT_EQ(player->Asset(), next);
   EXPECT_DOUBLE_EQ(player->Time(), 0);
@@ -265,7 +273,9 @@ struct HoldBackCase {
   void (*stop)(TimelinePlayer&);
   void (*go)(TimelinePlayer&);
 };
-void PrintTo(const HoldBackCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HoldBackCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class HoldBack : public Timeline, public ::testing::WithParamInterface<HoldBackCase> {};
 
@@ -283,11 +293,12 @@ TEST_P(HoldBack, RestOfTheFrameWaitsUntilThePlayerGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, HoldBack,
-    ::testing::Values(HoldBackCase{"Pause", [](TimelinePlayer& p) { p.Pause(); }, [](TimelinePlayer& p) { p.Resume(); }},
-                      HoldBackCase{"Disable", [](TimelinePlayer& p) { p.SetEnabled(false); },
-                                   [](TimelinePlayer& p) { p.SetEnabled(true); }},
-                      HoldBackCase{"DeactivateObject", [](TimelinePlayer& p) { p.GetObject().SetActive(false); },
-                                   [](TimelinePlayer& p) { p.GetObject().SetActive(true); }}),
+    ::testing::Values(
+        HoldBackCase{"Pause", [](TimelinePlayer& p) { p.Pause(); }, [](TimelinePlayer& p) { p.Resume(); }},
+        HoldBackCase{"Disable", [](TimelinePlayer& p) { p.SetEnabled(false); },
+                     [](TimelinePlayer& p) { p.SetEnabled(true); }},
+        HoldBackCase{"DeactivateObject", [](TimelinePlayer& p) { p.GetObject().SetActive(false); },
+                     [](TimelinePlayer& p) { p.GetObject().SetActive(true); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Timeline, DisabledPlayerStandsStill) {
@@ -308,8 +319,9 @@ class Activation : public Timeline {
   Activation() {
     fx = Create("Fx", Create("Effects", world));
     // Two clips on one object; held at the end by the second.
-    asset = Asset(3, "hold", {{1.5, "mid"}},
-                  R"({"target": "Effects/Fx", "start": 1, "end": 2}, {"target": "Effects/Fx", "start": 2.5, "end": 3})");
+    asset = Asset(
+        3, "hold", {{1.5, "mid"}},
+        R"({"target": "Effects/Fx", "start": 1, "end": 2}, {"target": "Effects/Fx", "start": 2.5, "end": 3})");
   }
   ObjectHandle fx;
   std::shared_ptr<const TimelineAsset> asset;
@@ -317,8 +329,9 @@ class Activation : public Timeline {
 
 TEST_F(Activation, ObjectIsActiveOnlyWhileThePlayheadIsInsideItsClips) {
   Play(asset);
-  const std::vector<std::pair<long long, bool>> expected = {
-      {1, false}, {29, false}, {30, true}, {59, true}, {60, false}, {74, false}, {75, true}, {90, true}, {120, true}};
+  const std::vector<std::pair<long long, bool>> expected = {{1, false}, {29, false}, {30, true},
+                                                            {59, true}, {60, false}, {74, false},
+                                                            {75, true}, {90, true},  {120, true}};
   for (auto [frame, active] : expected) {
     Frames(static_cast<int>(frame - Frame()));
     EXPECT_EQ(fx->ActiveSelf(), active) << "frame " << frame;
@@ -385,8 +398,9 @@ TEST_F(Activation, ComponentWokenByAnActivationMayReplaceTheAsset) {
   wake.onEnable = [&] { player->SetAsset(plain); };
   // Fx comes on and replaces the asset, which releases Fx again; Other's clip (off at 0) belongs
   // to the old asset and is not applied.
-  Play(Asset(1, "none", {},
-             R"({"target": "Effects/Fx", "start": 0, "end": 1}, {"target": "Other", "start": 0.5, "end": 1})"));
+  Play(Asset(
+      1, "none", {},
+      R"({"target": "Effects/Fx", "start": 0, "end": 1}, {"target": "Other", "start": 0.5, "end": 1})"));
   Frames(1);
   EXPECT_EQ(player->Asset(), plain);
   EXPECT_FALSE(fx->ActiveSelf());
