@@ -47,6 +47,7 @@ void Release(EGLDisplay display) {
   if (--gDisplayUsers[display] <= 0) {
     gDisplayUsers.erase(display);
     eglTerminate(display);
+    if (gDisplayUsers.empty()) eglReleaseThread();  // the thread's EGL state, or it outlives us
   }
 }
 

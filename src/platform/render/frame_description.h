@@ -46,7 +46,7 @@ enum class MeshKind { Box, Sphere, Capsule, Cylinder, Plane, Quad };
 struct DrawMaterial {
   glm::vec4 color{1.0f};                   // multiplies the texture; alpha is used when transparent
   std::shared_ptr<const Texture> texture;  // optional; re-uploaded when its revision changes
-  glm::vec2 uvTiling{1.0f};                // the texture repeats outside 0..1
+  glm::vec2 uvTiling{1.0f};                // tiled or offset, the texture repeats; else clamps
   glm::vec2 uvOffset{0.0f};
   float dissolveHeight = kDissolveAlwaysShown;  // resolved: own "_DissolveHeight" over the global one
   glm::vec4 dissolveColor{0.0f};           // edge glow near the cut; alpha 0 paints no edge

@@ -11,7 +11,7 @@
 
 #include "platform/render/frame_description.h"
 #include "platform/render/gl_program.h"
-#include "platform/render/render_targets.h"
+#include "platform/render/render_target.h"
 
 namespace engine {
 

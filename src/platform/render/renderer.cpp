@@ -6,7 +6,7 @@
 #include "platform/render/egl_context.h"
 #include "platform/render/font_library.h"
 #include "platform/render/post_pass.h"
-#include "platform/render/render_targets.h"
+#include "platform/render/render_target.h"
 #include "platform/render/texture_cache.h"
 #include "platform/render/ui_pass.h"
 #include "platform/render/world_pass.h"

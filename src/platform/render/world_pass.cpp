@@ -24,7 +24,8 @@ GLenum StencilFunction(int stencilComp) {
 }
 
 WorldPass::~WorldPass() {
-  if (sampler_) glDeleteSamplers(1, &sampler_);
+  if (clampSampler_) glDeleteSamplers(1, &clampSampler_);
+  if (repeatSampler_) glDeleteSamplers(1, &repeatSampler_);
   if (pointsBuffer_) glDeleteBuffers(1, &pointsBuffer_);
   if (pointsVao_) glDeleteVertexArrays(1, &pointsVao_);
 }
@@ -63,11 +64,13 @@ bool WorldPass::Init(std::string* error) {
   pointsSize_ = points_.Uniform("uPointSize");
   meshes_ = std::make_unique<GpuMeshes>();
 
-  glGenSamplers(1, &sampler_);
-  glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  for (auto [sampler, wrap] : {std::pair{&clampSampler_, GL_CLAMP_TO_EDGE}, {&repeatSampler_, GL_REPEAT}}) {
+    glGenSamplers(1, sampler);
+    glSamplerParameteri(*sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glSamplerParameteri(*sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(*sampler, GL_TEXTURE_WRAP_S, wrap);
+    glSamplerParameteri(*sampler, GL_TEXTURE_WRAP_T, wrap);
+  }
 
   glGenVertexArrays(1, &pointsVao_);
   glBindVertexArray(pointsVao_);
@@ -190,7 +193,9 @@ void WorldPass::DrawMesh(const MeshDraw& draw, const FrameDescription& frame, Te
   glUniform1i(p.texture, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, textures.Get(m.texture));
-  glBindSampler(0, sampler_);
+  // Repeating only when tiled: otherwise the far edge would bleed into the near one.
+  const bool tiled = m.uvTiling != glm::vec2(1.0f) || m.uvOffset != glm::vec2(0.0f);
+  glBindSampler(0, tiled ? repeatSampler_ : clampSampler_);
   meshes_->Draw(draw.mesh);
 }
 

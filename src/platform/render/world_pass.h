@@ -44,7 +44,7 @@ class WorldPass {
   GlProgram points_;
   GLint pointsViewProjection_ = -1, pointsSize_ = -1;
   std::unique_ptr<GpuMeshes> meshes_;
-  GLuint sampler_ = 0, pointsVao_ = 0, pointsBuffer_ = 0;
+  GLuint clampSampler_ = 0, repeatSampler_ = 0, pointsVao_ = 0, pointsBuffer_ = 0;
   float maxPointSize_ = 1;
   std::vector<size_t> order_;
   std::vector<float> pointScratch_;

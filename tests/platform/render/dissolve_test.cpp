@@ -2,6 +2,8 @@
 // h = 2.75 y - 2.4 of the dissolve space, with a glowing edge just below the cut.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -36,6 +38,7 @@ struct HeightCase {
   float height;
   enum { kNothing, kEverything, kCut } expect;
 };
+void PrintTo(const HeightCase& c, std::ostream* os) { *os << c.name; }
 
 class DissolveHeight : public ::testing::TestWithParam<HeightCase> {};
 

@@ -1,6 +1,8 @@
 #include "platform/render/rich_text.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <utf8.h>
 
 #include <iterator>
@@ -27,6 +29,7 @@ struct ParseCase {
   std::string input;
   std::string expected;
 };
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
 class RichTextParse : public ::testing::TestWithParam<ParseCase> {};
 
@@ -73,6 +76,7 @@ struct ColorCase {
   const char* text;
   std::optional<glm::vec4> expected;
 };
+void PrintTo(const ColorCase& c, std::ostream* os) { *os << c.name; }
 
 class TextColor : public ::testing::TestWithParam<ColorCase> {};
 

@@ -2,6 +2,8 @@
 // "_StencilComp" 8 draws everywhere and 3 only where the stored value equals the reference.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "render_test_support.h"
@@ -26,6 +28,7 @@ struct StencilCase {
   bool maskDissolved;
   int expectedPixels;
 };
+void PrintTo(const StencilCase& c, std::ostream* os) { *os << c.name; }
 
 class StencilComparison : public ::testing::TestWithParam<StencilCase> {};
 

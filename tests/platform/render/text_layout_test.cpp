@@ -1,6 +1,8 @@
 #include "platform/render/text_layout.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <utf8.h>
 
 #include <iterator>
@@ -43,6 +45,7 @@ struct WrapCase {
   float width;
   std::string expected;
 };
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
 
 class TextWrap : public ::testing::TestWithParam<WrapCase> {};
 
@@ -93,6 +96,7 @@ struct AlignCase {
   TextVerticalAlign verticalAlign;
   glm::vec2 firstPen;
 };
+void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.name; }
 
 class TextAlignment : public ::testing::TestWithParam<AlignCase> {};
 

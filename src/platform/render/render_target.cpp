@@ -1,4 +1,4 @@
-#include "platform/render/render_targets.h"
+#include "platform/render/render_target.h"
 
 #include <fmt/format.h>
 
