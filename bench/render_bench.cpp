@@ -53,8 +53,8 @@ FrameDescription PhoneFrame() {
   mask.material.stencilRef = 1;
   f.world.push_back(mask);
   for (int i = 0; i < 6; ++i) {
-    MeshDraw other = Mesh(MeshKind::Box, {-0.8f + (i % 3 - 1) * 0.6f, 0.4f + i / 3 * 0.8f, -2.0f}, {0.5f, 0.5f, 0.5f},
-                          {0.2f, 0.3f + 0.1f * i, 0.6f, 1});
+    MeshDraw other = Mesh(MeshKind::Box, {-0.8f + (i % 3 - 1) * 0.6f, 0.4f + i / 3 * 0.8f, -2.0f},
+                          {0.5f, 0.5f, 0.5f}, {0.2f, 0.3f + 0.1f * i, 0.6f, 1});
     other.material.stencilComp = kStencilEqual;
     other.material.stencilRef = 1;
     f.world.push_back(other);
@@ -70,7 +70,8 @@ FrameDescription PhoneFrame() {
     f.world.push_back(part);
   }
   for (int i = 0; i < 8; ++i) {
-    MeshDraw chair = Mesh(MeshKind::Box, {0.9f + 0.1f * i, 0.2f, 0.3f}, {0.08f, 0.4f, 0.08f}, {0.4f, 0.25f, 0.1f, 1});
+    MeshDraw chair =
+        Mesh(MeshKind::Box, {0.9f + 0.1f * i, 0.2f, 0.3f}, {0.08f, 0.4f, 0.08f}, {0.4f, 0.25f, 0.1f, 1});
     if (i % 2) chair.material.transparent = true, chair.material.color.w = 0.6f;
     f.world.push_back(chair);
   }

@@ -56,9 +56,10 @@ std::string FtMessage(FT_Error error) {
 FontPaths LocateCjkFonts(std::string* error) {
   FontPaths paths{Find(kRegularName), Find(kBoldName)};
   if (paths.regular.empty() && error) {
-    *error = fmt::format("no Japanese UI font: {} is in none of /usr/share/fonts/opentype/noto and the other "
-                         "font folders (install the Debian package fonts-noto-cjk)",
-                         kRegularName);
+    *error = fmt::format(
+        "no Japanese UI font: {} is in none of /usr/share/fonts/opentype/noto and the other "
+        "font folders (install the Debian package fonts-noto-cjk)",
+        kRegularName);
   }
   return paths;
 }

@@ -8,7 +8,6 @@
 //
 // Sections: constants (dissolve heights, stencil comparisons), 3D draws, UI draws, the frame.
 #include <glm/glm.hpp>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +25,7 @@ inline constexpr float kDissolveHidden = -2.4f;
 inline constexpr float kDissolveShown = 2.0f;
 inline constexpr float kDissolveAlwaysShown = 100.0f;  // left on materials that outlive the dissolve
 inline constexpr float kDissolveHeightScale = (kDissolveShown - kDissolveHidden) / 1.6f;
-inline constexpr float kDissolveEdgeWidth = 0.05f;    // height units painted dissolveColor below the cut
+inline constexpr float kDissolveEdgeWidth = 0.05f;  // height units painted dissolveColor below the cut
 
 // --- Stencil comparison ("_StencilComp"), numbered as the engine's comparison functions:
 // 1 never, 2 less, 3 equal, 4 less-equal, 5 greater, 6 not-equal, 7 greater-equal, 8 always.
@@ -49,13 +48,13 @@ struct DrawMaterial {
   glm::vec2 uvTiling{1.0f};                // tiled or offset, the texture repeats; else clamps
   glm::vec2 uvOffset{0.0f};
   float dissolveHeight = kDissolveAlwaysShown;  // resolved: own "_DissolveHeight" over the global one
-  glm::vec4 dissolveColor{0.0f};           // edge glow near the cut; alpha 0 paints no edge
+  glm::vec4 dissolveColor{0.0f};                // edge glow near the cut; alpha 0 paints no edge
   // Object space of the mesh -> the space whose y is the dissolve height coordinate. Identity
   // dissolves each mesh in its own object space; inverse(characterRoot) * model sweeps a whole
   // character made of several meshes from its feet to its head.
   glm::mat4 dissolveSpace{1.0f};
   int stencilComp = kStencilAlways;
-  int stencilRef = 0;                      // 0..255
+  int stencilRef = 0;         // 0..255
   bool writeStencil = false;  // the portal mask: writes stencilRef where it passes the depth test,
                               // draws no colour and no depth, and is drawn before everything else
   bool transparent = false;   // alpha-blended, drawn after the opaque draws, back to front
@@ -93,11 +92,11 @@ struct DirectionalLight {
 // The post-processing look, applied to the 3D image only (the UI is drawn after it). The defaults
 // change nothing.
 struct ColorGrade {
-  float exposure = 0.0f;          // stops: the colour is multiplied by 2^exposure
-  glm::vec3 tint{1.0f};           // colour filter
-  float contrast = 1.0f;          // around mid-grey
-  float saturation = 1.0f;        // 0 grey, 1 unchanged
-  float vignette = 0.0f;          // 0 none .. 1 corners fully vignetteColor
+  float exposure = 0.0f;    // stops: the colour is multiplied by 2^exposure
+  glm::vec3 tint{1.0f};     // colour filter
+  float contrast = 1.0f;    // around mid-grey
+  float saturation = 1.0f;  // 0 grey, 1 unchanged
+  float vignette = 0.0f;    // 0 none .. 1 corners fully vignetteColor
   glm::vec3 vignetteColor{0.0f};
 };
 
@@ -110,12 +109,12 @@ enum class TextVerticalAlign { Top, Middle, Bottom };
 // `text` is not empty (the image fields are then ignored), otherwise a quad of `color` times
 // `texture`. A rotated or scaled element turns and scales about its pivot.
 struct UiDraw {
-  glm::vec2 center{0.0f};      // centre of the rect before rotation and scale
-  glm::vec2 size{0.0f};        // width and height of the rect
-  float rotationDegrees = 0;   // positive turns counter-clockwise on screen
-  glm::vec2 pivot{0.5f};       // in the rect, (0, 0) top-left .. (1, 1) bottom-right
-  glm::vec2 scale{1.0f};       // about the pivot; text scales with it
-  glm::vec4 color{1.0f};       // quad tint, or the text colour; alpha fades the whole element
+  glm::vec2 center{0.0f};                  // centre of the rect before rotation and scale
+  glm::vec2 size{0.0f};                    // width and height of the rect
+  float rotationDegrees = 0;               // positive turns counter-clockwise on screen
+  glm::vec2 pivot{0.5f};                   // in the rect, (0, 0) top-left .. (1, 1) bottom-right
+  glm::vec2 scale{1.0f};                   // about the pivot; text scales with it
+  glm::vec4 color{1.0f};                   // quad tint, or the text colour; alpha fades the whole element
   std::shared_ptr<const Texture> texture;  // optional
   glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};    // u0, v0, u1, v1 with v = 0 the texture's top row
 
@@ -124,12 +123,12 @@ struct UiDraw {
   // Lines break at "\n", and at word and CJK boundaries to fit the rect's width when `wrap`.
   // Lines that overflow the rect are still drawn.
   std::string text;
-  float fontSize = 32.0f;      // pixels
+  float fontSize = 32.0f;  // pixels
   TextAlign align = TextAlign::Left;
   TextVerticalAlign verticalAlign = TextVerticalAlign::Top;
   bool bold = false;
   bool wrap = true;
-  float lineSpacing = 1.0f;    // multiplies the font's line height
+  float lineSpacing = 1.0f;  // multiplies the font's line height
 };
 
 // --- The frame
@@ -143,7 +142,7 @@ struct FrameDescription {
                                      // stencil are cleared, so it never hides the world
   std::vector<MeshDraw> world;       // already culled by layer by the caller
   std::vector<PointsDraw> points;
-  bool blur = false;                 // full-screen blur of the 3D image, under the UI
+  bool blur = false;  // full-screen blur of the 3D image, under the UI
   ColorGrade grade;
   std::vector<UiDraw> ui;
 };

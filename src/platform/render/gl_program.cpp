@@ -7,7 +7,8 @@ namespace {
 
 std::string InfoLog(GLuint object, bool program) {
   GLint length = 0;
-  program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length) : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+  program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length)
+          : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
   std::string log(static_cast<size_t>(length > 0 ? length : 1), '\0');
   program ? glGetProgramInfoLog(object, length, nullptr, log.data())
           : glGetShaderInfoLog(object, length, nullptr, log.data());
@@ -41,8 +42,8 @@ GlProgram::~GlProgram() {
   if (id_) glDeleteProgram(id_);
 }
 
-bool GlProgram::Build(std::string_view name, std::string_view vertex, std::string_view fragment, std::string* error,
-                      std::string_view defines) {
+bool GlProgram::Build(std::string_view name, std::string_view vertex, std::string_view fragment,
+                      std::string* error, std::string_view defines) {
   std::string why;
   GLuint vs = Compile(GL_VERTEX_SHADER, vertex, defines, &why);
   GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, fragment, defines, &why) : 0;

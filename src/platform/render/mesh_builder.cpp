@@ -30,17 +30,19 @@ void AddGridIndices(MeshData& m, std::uint32_t base, int rows) {
   }
 }
 
-glm::vec3 Around(float angle) { return {std::sin(angle), 0.0f, std::cos(angle)}; }
+glm::vec3 Around(float angle) {
+  return {std::sin(angle), 0.0f, std::cos(angle)};
+}
 
 MeshData Box() {
   MeshData m;
   const float h = 0.5f;
-  AddQuad(m, {-h, -h, h}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});     // front (+z)
-  AddQuad(m, {h, -h, -h}, {-1, 0, 0}, {0, 1, 0}, {0, 0, -1});   // back
-  AddQuad(m, {h, -h, h}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0});     // right
-  AddQuad(m, {-h, -h, -h}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0});   // left
-  AddQuad(m, {-h, h, h}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0});     // top
-  AddQuad(m, {-h, -h, -h}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0});   // bottom
+  AddQuad(m, {-h, -h, h}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});    // front (+z)
+  AddQuad(m, {h, -h, -h}, {-1, 0, 0}, {0, 1, 0}, {0, 0, -1});  // back
+  AddQuad(m, {h, -h, h}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0});    // right
+  AddQuad(m, {-h, -h, -h}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0});  // left
+  AddQuad(m, {-h, h, h}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0});    // top
+  AddQuad(m, {-h, -h, -h}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0});  // bottom
   return m;
 }
 
@@ -68,7 +70,8 @@ void AddCap(MeshData& m, float y, float radius, bool top) {
   m.vertices.push_back({{0, y, 0}, normal, {0.5f, 0.5f}});
   for (int s = 0; s <= kSegments; ++s) {
     glm::vec3 dir = Around(static_cast<float>(s) / kSegments * 2 * kPi);
-    m.vertices.push_back({dir * radius + glm::vec3(0, y, 0), normal, {0.5f + dir.x * 0.5f, 0.5f - dir.z * 0.5f}});
+    m.vertices.push_back(
+        {dir * radius + glm::vec3(0, y, 0), normal, {0.5f + dir.x * 0.5f, 0.5f - dir.z * 0.5f}});
   }
   for (std::uint32_t s = 0; s < kSegments; ++s) {
     std::uint32_t a = centre + 1 + s, b = a + 1;
@@ -145,12 +148,18 @@ MeshData Quad() {
 
 MeshData BuildMesh(MeshKind kind) {
   switch (kind) {
-    case MeshKind::Box: return Box();
-    case MeshKind::Sphere: return Sphere();
-    case MeshKind::Capsule: return Capsule();
-    case MeshKind::Cylinder: return Cylinder();
-    case MeshKind::Plane: return Plane();
-    case MeshKind::Quad: return Quad();
+    case MeshKind::Box:
+      return Box();
+    case MeshKind::Sphere:
+      return Sphere();
+    case MeshKind::Capsule:
+      return Capsule();
+    case MeshKind::Cylinder:
+      return Cylinder();
+    case MeshKind::Plane:
+      return Plane();
+    case MeshKind::Quad:
+      return Quad();
   }
   return Box();
 }

@@ -1,9 +1,8 @@
 #pragma once
 // Procedural unit meshes (sizes in frame_description.h), built once per renderer. Triangles wind
 // counter-clockwise seen from outside; normals are unit length and point outwards.
-#include <glm/glm.hpp>
-
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <vector>
 
 #include "platform/render/frame_description.h"

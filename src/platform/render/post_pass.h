@@ -27,7 +27,8 @@ class PostPass {
 
   bool Init(std::string* error);
   // Leaves `output` bound.
-  bool Draw(const FrameDescription& frame, const RenderTarget& scene, RenderTarget& output, std::string* error);
+  bool Draw(const FrameDescription& frame, const RenderTarget& scene, RenderTarget& output,
+            std::string* error);
 
  private:
   void Fullscreen(const GlProgram& program, GLuint source, bool flip);

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-RenderTarget::~RenderTarget() { Release(); }
+RenderTarget::~RenderTarget() {
+  Release();
+}
 
 void RenderTarget::Release() {
   if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
@@ -35,7 +37,8 @@ bool RenderTarget::Resize(int width, int height, std::string* error) {
   }
   GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
-    if (error) *error = fmt::format("a {} x {} framebuffer is incomplete (status 0x{:04X})", width, height, status);
+    if (error)
+      *error = fmt::format("a {} x {} framebuffer is incomplete (status 0x{:04X})", width, height, status);
     Release();
     return false;
   }

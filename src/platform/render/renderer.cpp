@@ -40,7 +40,9 @@ struct Renderer::Impl {
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Renderer::~Renderer() = default;
 
-std::unique_ptr<Renderer> Renderer::Create(std::string* error) { return Create(RendererOptions{}, error); }
+std::unique_ptr<Renderer> Renderer::Create(std::string* error) {
+  return Create(RendererOptions{}, error);
+}
 
 std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::string* error) {
   auto impl = std::make_unique<Impl>();
@@ -77,7 +79,8 @@ Texture Renderer::Render(const FrameDescription& frame) {
 bool Renderer::Render(const FrameDescription& frame, Texture& out) {
   Impl& r = *impl_;
   if (frame.width <= 0 || frame.height <= 0 || frame.width > r.maxSize || frame.height > r.maxSize) {
-    Log::Error("renderer: cannot draw a {} x {} frame (1 .. {} pixels a side)", frame.width, frame.height, r.maxSize);
+    Log::Error("renderer: cannot draw a {} x {} frame (1 .. {} pixels a side)", frame.width, frame.height,
+               r.maxSize);
     return false;
   }
   if (!r.context->MakeCurrent()) {
@@ -85,7 +88,8 @@ bool Renderer::Render(const FrameDescription& frame, Texture& out) {
     return false;
   }
   std::string why;
-  if (!r.scene->Resize(frame.width, frame.height, &why) || !r.output->Resize(frame.width, frame.height, &why)) {
+  if (!r.scene->Resize(frame.width, frame.height, &why) ||
+      !r.output->Resize(frame.width, frame.height, &why)) {
     Log::Error("renderer: {}", why);
     return false;
   }
@@ -115,7 +119,11 @@ glm::vec2 Renderer::MeasureText(const UiDraw& element) {
   return impl_->ui->Layout(element).extent;
 }
 
-const std::string& Renderer::TextError() const { return impl_->textError; }
-const std::string& Renderer::Description() const { return impl_->context->Description(); }
+const std::string& Renderer::TextError() const {
+  return impl_->textError;
+}
+const std::string& Renderer::Description() const {
+  return impl_->context->Description();
+}
 
 }  // namespace engine

@@ -6,7 +6,6 @@
 // Order within a frame: clear, background, depth/stencil clear, world (stencil masks, opaque,
 // transparent), points, blur, colour grade, UI, read-back.
 #include <glm/glm.hpp>
-
 #include <memory>
 #include <string>
 

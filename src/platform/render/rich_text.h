@@ -3,7 +3,6 @@
 // parses is never drawn; one that does not (unknown name, bad value, no closing '>') stays text.
 // Invalid UTF-8 becomes U+FFFD.
 #include <glm/glm.hpp>
-
 #include <optional>
 #include <string_view>
 #include <vector>

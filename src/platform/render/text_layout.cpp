@@ -7,7 +7,9 @@
 namespace engine {
 namespace {
 
-bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
+bool IsSpace(char32_t c) {
+  return c == U' ' || c == U'\t' || c == 0x3000;
+}
 
 bool IsCjk(char32_t c) {
   return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
@@ -16,7 +18,8 @@ bool IsCjk(char32_t c) {
 
 bool NoBreakBefore(char32_t c) {
   static constexpr std::u32string_view kClosing =
-      U"、。，．,.!?！？)）]］}｝」』】〉》〕ー゛゜ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ・：；:;…〜～％%";
+      U"、。，．,.!?！？)）]］}｝」』】〉》〕ー゛゜ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ・：；:;"
+      U"…〜～％%";
   return kClosing.find(c) != std::u32string_view::npos;
 }
 
@@ -146,8 +149,8 @@ TextLayout LayoutText(const std::vector<StyledChar>& text, const TextBox& box, G
     float baseline = std::round(top + lb.ascender);
     for (const Item& item : lines[l]) {
       if (!IsSpace(item.ch->code)) {
-        layout.glyphs.push_back({item.ch->code, item.ch->style.bold, item.sizePixels, item.ch->style.color,
-                                 {x, baseline}});
+        layout.glyphs.push_back(
+            {item.ch->code, item.ch->style.bold, item.sizePixels, item.ch->style.color, {x, baseline}});
       }
       x += item.advance;
     }

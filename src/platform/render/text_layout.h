@@ -4,7 +4,6 @@
 // none after an opening bracket), a word wider than the rect broken between characters, then
 // horizontal and vertical alignment. Pure layout: the glyph metrics come from outside.
 #include <glm/glm.hpp>
-
 #include <vector>
 
 #include "platform/render/frame_description.h"

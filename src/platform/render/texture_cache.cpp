@@ -40,14 +40,14 @@ void TextureCache::Upload(Entry& entry, const Texture& t) {
   entry.height = t.height;
   const size_t expected = static_cast<size_t>(t.width > 0 ? t.width : 0) * (t.height > 0 ? t.height : 0) * 4;
   if (t.width <= 0 || t.height <= 0 || t.rgba.size() != expected) {
-    Log::Error("texture \"{}\" is {} x {} but holds {} bytes, not {}; drawn untextured", t.name, t.width, t.height,
-               t.rgba.size(), expected);
+    Log::Error("texture \"{}\" is {} x {} but holds {} bytes, not {}; drawn untextured", t.name, t.width,
+               t.height, t.rgba.size(), expected);
     entry.usable = false;
     return;
   }
   if (t.width > maxSize_ || t.height > maxSize_) {
-    Log::Error("texture \"{}\" is {} x {}, above the GL limit of {}; drawn untextured", t.name, t.width, t.height,
-               maxSize_);
+    Log::Error("texture \"{}\" is {} x {}, above the GL limit of {}; drawn untextured", t.name, t.width,
+               t.height, maxSize_);
     entry.usable = false;
     return;
   }

@@ -67,7 +67,8 @@ bool UiPass::Init(std::string* error) {
   return true;
 }
 
-void UiPass::AddQuad(const glm::vec2 c[4], const glm::vec4& uv, const glm::vec4& color, Mode mode, GLuint texture) {
+void UiPass::AddQuad(const glm::vec2 c[4], const glm::vec4& uv, const glm::vec4& color, Mode mode,
+                     GLuint texture) {
   if (batches_.empty() || batches_.back().mode != mode || batches_.back().texture != texture) {
     batches_.push_back({mode, texture, static_cast<GLint>(vertices_.size()), 0});
   }
@@ -104,8 +105,8 @@ void UiPass::AddText(const UiDraw& e) {
     if (g.page < 0) continue;
     const glm::vec2 topLeft = pg.pen + glm::vec2(g.left, -g.top);
     const glm::vec2 size(g.width, g.height);
-    const glm::vec2 corners[4] = {place(topLeft), place(topLeft + glm::vec2(size.x, 0)), place(topLeft + size),
-                                  place(topLeft + glm::vec2(0, size.y))};
+    const glm::vec2 corners[4] = {place(topLeft), place(topLeft + glm::vec2(size.x, 0)),
+                                  place(topLeft + size), place(topLeft + glm::vec2(0, size.y))};
     const glm::vec4 uv(g.x * texel, g.y * texel, (g.x + g.width) * texel, (g.y + g.height) * texel);
     AddQuad(corners, uv, pg.color, kGlyphs, static_cast<GLuint>(g.page));
   }
@@ -135,8 +136,8 @@ void UiPass::UploadAtlas() {
       pages_.push_back(id);
     } else if (page.dirtyEnd > page.dirtyBegin) {
       glBindTexture(GL_TEXTURE_2D, pages_[i]);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, page.dirtyBegin, GlyphAtlas::kPageSize, page.dirtyEnd - page.dirtyBegin,
-                      GL_RED, GL_UNSIGNED_BYTE,
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, page.dirtyBegin, GlyphAtlas::kPageSize,
+                      page.dirtyEnd - page.dirtyBegin, GL_RED, GL_UNSIGNED_BYTE,
                       page.pixels.data() + static_cast<size_t>(page.dirtyBegin) * GlyphAtlas::kPageSize);
     }
     page.dirtyBegin = page.dirtyEnd = 0;

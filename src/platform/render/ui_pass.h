@@ -39,7 +39,8 @@ class UiPass {
     GLint first;
     GLsizei count;
   };
-  void AddQuad(const glm::vec2 corners[4], const glm::vec4& uv, const glm::vec4& color, Mode mode, GLuint texture);
+  void AddQuad(const glm::vec2 corners[4], const glm::vec4& uv, const glm::vec4& color, Mode mode,
+               GLuint texture);
   void AddImage(const UiDraw& element, TextureCache& textures);
   void AddText(const UiDraw& element);
   void UploadAtlas();

@@ -12,14 +12,22 @@ namespace engine {
 
 GLenum StencilFunction(int stencilComp) {
   switch (stencilComp) {
-    case 1: return GL_NEVER;
-    case 2: return GL_LESS;
-    case 3: return GL_EQUAL;
-    case 4: return GL_LEQUAL;
-    case 5: return GL_GREATER;
-    case 6: return GL_NOTEQUAL;
-    case 7: return GL_GEQUAL;
-    default: return GL_ALWAYS;  // 8, and 0 (disabled)
+    case 1:
+      return GL_NEVER;
+    case 2:
+      return GL_LESS;
+    case 3:
+      return GL_EQUAL;
+    case 4:
+      return GL_LEQUAL;
+    case 5:
+      return GL_GREATER;
+    case 6:
+      return GL_NOTEQUAL;
+    case 7:
+      return GL_GEQUAL;
+    default:
+      return GL_ALWAYS;  // 8, and 0 (disabled)
   }
 }
 
@@ -33,12 +41,13 @@ WorldPass::~WorldPass() {
 bool WorldPass::BuildMeshProgram(MeshProgram& p, bool dissolve, std::string* error) {
   std::string defines;
   if (dissolve) {
-    defines = fmt::format("#define DISSOLVE 1\n#define DISSOLVE_SCALE {:.6f}\n#define DISSOLVE_HIDDEN {:.6f}\n"
-                          "#define DISSOLVE_EDGE {:.6f}\n",
-                          kDissolveHeightScale, kDissolveHidden, kDissolveEdgeWidth);
+    defines = fmt::format(
+        "#define DISSOLVE 1\n#define DISSOLVE_SCALE {:.6f}\n#define DISSOLVE_HIDDEN {:.6f}\n"
+        "#define DISSOLVE_EDGE {:.6f}\n",
+        kDissolveHeightScale, kDissolveHidden, kDissolveEdgeWidth);
   }
-  if (!p.program.Build(dissolve ? "mesh (dissolve)" : "mesh", shaders::kMeshVertex, shaders::kMeshFragment, error,
-                       defines)) {
+  if (!p.program.Build(dissolve ? "mesh (dissolve)" : "mesh", shaders::kMeshVertex, shaders::kMeshFragment,
+                       error, defines)) {
     return false;
   }
   const GlProgram& g = p.program;
@@ -79,7 +88,8 @@ bool WorldPass::Init(std::string* error) {
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
+                        reinterpret_cast<void*>(3 * sizeof(float)));
   glBindVertexArray(0);
   GLfloat range[2] = {1, 1};
   glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
@@ -183,8 +193,8 @@ void WorldPass::DrawMesh(const MeshDraw& draw, const FrameDescription& frame, Te
   glUniform4f(p.uvTransform, m.uvTiling.x, m.uvTiling.y, m.uvOffset.x, m.uvOffset.y);
   glUniform4fv(p.color, 1, glm::value_ptr(m.color));
   glUniform1i(p.lit, m.unlit ? 0 : 1);
-  const glm::vec3 dir = glm::length(frame.light.direction) > 0 ? glm::normalize(frame.light.direction)
-                                                                : glm::vec3(0, -1, 0);
+  const glm::vec3 dir =
+      glm::length(frame.light.direction) > 0 ? glm::normalize(frame.light.direction) : glm::vec3(0, -1, 0);
   glUniform3fv(p.lightDirection, 1, glm::value_ptr(dir));
   glUniform3fv(p.lightColor, 1, glm::value_ptr(frame.light.color));
   glUniform3fv(p.ambient, 1, glm::value_ptr(frame.light.ambient));

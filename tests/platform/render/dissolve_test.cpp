@@ -2,10 +2,9 @@
 // h = 2.75 y - 2.4 of the dissolve space, with a glowing edge just below the cut.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <ostream>
 
 #include "render_test_support.h"
 
@@ -24,21 +23,26 @@ constexpr float kPixelsPerUnit = 32;
 
 // A 1.6-unit "character" standing on y = 0, dissolved in the space of its root (the origin).
 MeshDraw Character(float height) {
-  const glm::mat4 model = glm::translate(glm::mat4(1), {0, 0.8f, 0}) * glm::scale(glm::mat4(1), {0.5f, 1.6f, 0.5f});
+  const glm::mat4 model =
+      glm::translate(glm::mat4(1), {0, 0.8f, 0}) * glm::scale(glm::mat4(1), {0.5f, 1.6f, 0.5f});
   MeshDraw d = Unlit(MeshKind::Box, model, kSkin);
   d.material.dissolveHeight = height;
   d.material.dissolveSpace = model;
   return d;
 }
 
-int RowOfY(float y) { return static_cast<int>(std::lround(kSize / 2 - y * kPixelsPerUnit)); }
+int RowOfY(float y) {
+  return static_cast<int>(std::lround(kSize / 2 - y * kPixelsPerUnit));
+}
 
 struct HeightCase {
   const char* name;
   float height;
   enum { kNothing, kEverything, kCut } expect;
 };
-void PrintTo(const HeightCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HeightCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DissolveHeight : public ::testing::TestWithParam<HeightCase> {};
 
@@ -55,7 +59,11 @@ TEST_P(DissolveHeight, DrawsWhatTheHeightAllows) {
   const Texture t = renderer->Render(f);
   switch (GetParam().expect) {
     case HeightCase::kNothing:
-      EXPECT_EQ(Count(t, [&](const Texture& img, int x, int y) { return !test::Near(img, x, y, {0, 0, 0, 1}); }), 0);
+      EXPECT_EQ(Count(t,
+                      [&](const Texture& img, int x, int y) {
+                        return !test::Near(img, x, y, {0, 0, 0, 1});
+                      }),
+                0);
       break;
     case HeightCase::kEverything:
       EXPECT_TRUE(test::SamePixels(t, full));
@@ -96,8 +104,8 @@ TEST(Dissolve, EdgeGlowsJustBelowTheCutOnly) {
   FrameDescription f = OrthoFrame(kSize / 2, kSize);
   MeshDraw d = Character(-0.2f);
   // Stretch the dissolve space 20 times about the cut (y = 0.8) so the thin edge spans pixels.
-  d.material.dissolveSpace = glm::translate(glm::mat4(1), {0, 0.76f, 0}) * glm::scale(glm::mat4(1), {1, 0.05f, 1}) *
-                             d.model;
+  d.material.dissolveSpace =
+      glm::translate(glm::mat4(1), {0, 0.76f, 0}) * glm::scale(glm::mat4(1), {1, 0.05f, 1}) * d.model;
   d.material.dissolveColor = kGlow;
   f.world.push_back(d);
   const Texture cut = renderer->Render(f);
@@ -123,7 +131,8 @@ TEST(Dissolve, OneSpaceSweepsACharacterMadeOfSeveralMeshes) {
   const glm::vec4 kLegs{0.2f, 0.4f, 0.9f, 1}, kHead{0.9f, 0.3f, 0.3f, 1};
   const glm::mat4 root = glm::translate(glm::mat4(1), {0.2f, 0, 0});
   auto part = [&](float y, glm::vec4 color, bool rootSpace) {
-    const glm::mat4 model = root * glm::translate(glm::mat4(1), {0, y, 0}) * glm::scale(glm::mat4(1), {0.5f, 0.8f, 0.5f});
+    const glm::mat4 model =
+        root * glm::translate(glm::mat4(1), {0, y, 0}) * glm::scale(glm::mat4(1), {0.5f, 0.8f, 0.5f});
     MeshDraw d = Unlit(MeshKind::Box, model, color);
     d.material.dissolveHeight = -0.2f;  // the cut at y = 0.8 of the character
     if (rootSpace) d.material.dissolveSpace = glm::inverse(root) * model;

@@ -26,7 +26,8 @@ class GlyphAtlasTest : public ::testing::Test {
     const auto& page = atlas_->Pages()[g.page].pixels;
     int sum = 0;
     for (int y = g.y; y < g.y + g.height; ++y) {
-      for (int x = g.x; x < g.x + g.width; ++x) sum += page[static_cast<size_t>(y) * GlyphAtlas::kPageSize + x];
+      for (int x = g.x; x < g.x + g.width; ++x)
+        sum += page[static_cast<size_t>(y) * GlyphAtlas::kPageSize + x];
     }
     return sum;
   }
@@ -69,7 +70,8 @@ TEST_F(GlyphAtlasTest, SpacesTakeRoomButNoPixels) {
 TEST_F(GlyphAtlasTest, StartsOverOnceTooManyPagesFilledUp) {
   const auto generation = atlas_->Generation();
   char32_t code = 0x4E00;
-  while (static_cast<int>(atlas_->Pages().size()) < GlyphAtlas::kMaxPages) atlas_->Glyph(code++, false, kMaxTextPixels);
+  while (static_cast<int>(atlas_->Pages().size()) < GlyphAtlas::kMaxPages)
+    atlas_->Glyph(code++, false, kMaxTextPixels);
   // Glyphs placed this frame stay valid until the next one begins.
   EXPECT_GT(atlas_->GlyphCount(), 0u);
   atlas_->BeginFrame();

@@ -28,7 +28,9 @@ struct GradeCase {
   ColorGrade grade;
   glm::vec4 expected;  // of kBase in the middle of the screen
 };
-void PrintTo(const GradeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GradeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 ColorGrade Grade(void (*change)(ColorGrade&)) {
   ColorGrade g;
@@ -51,13 +53,19 @@ constexpr float kLuma = 0.2126f * 0.5f + 0.7152f * 0.25f + 0.0722f * 0.125f;
 
 INSTANTIATE_TEST_SUITE_P(
     Looks, ColorGrading,
-    ::testing::Values(GradeCase{"DefaultChangesNothing", ColorGrade{}, kBase},
-                      GradeCase{"ExposureOneStopDoubles", Grade([](ColorGrade& g) { g.exposure = 1; }), {1, 0.5f, 0.25f, 1}},
-                      GradeCase{"Tint", Grade([](ColorGrade& g) { g.tint = {1, 0, 2}; }), {0.5f, 0, 0.25f, 1}},
-                      GradeCase{"ContrastAboutMidGrey", Grade([](ColorGrade& g) { g.contrast = 2; }), {0.5f, 0, 0, 1}},
-                      GradeCase{"NoSaturationIsGrey", Grade([](ColorGrade& g) { g.saturation = 0; }),
-                                {kLuma, kLuma, kLuma, 1}},
-                      GradeCase{"VignetteSparesTheCentre", Grade([](ColorGrade& g) { g.vignette = 1; }), kBase}),
+    ::testing::Values(
+        GradeCase{"DefaultChangesNothing", ColorGrade{}, kBase},
+        GradeCase{
+            "ExposureOneStopDoubles", Grade([](ColorGrade& g) { g.exposure = 1; }), {1, 0.5f, 0.25f, 1}},
+        GradeCase{"Tint",
+                  Grade([](ColorGrade& g) {
+                    g.tint = {1, 0, 2};
+                  }),
+                  {0.5f, 0, 0.25f, 1}},
+        GradeCase{"ContrastAboutMidGrey", Grade([](ColorGrade& g) { g.contrast = 2; }), {0.5f, 0, 0, 1}},
+        GradeCase{
+            "NoSaturationIsGrey", Grade([](ColorGrade& g) { g.saturation = 0; }), {kLuma, kLuma, kLuma, 1}},
+        GradeCase{"VignetteSparesTheCentre", Grade([](ColorGrade& g) { g.vignette = 1; }), kBase}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ColorGrading, VignetteDarkensTheCorners) {
@@ -87,7 +95,8 @@ TEST(ColorGrading, LeavesTheUiAlone) {
 // Left half black, right half white, and a red UI bar across the middle.
 FrameDescription Edge(bool blur, int width = 160, int height = 120) {
   FrameDescription f = OrthoFrame(width, height);
-  f.world.push_back(Unlit(MeshKind::Quad, glm::translate(glm::mat4(1), {1, 0, 0}) * glm::scale(glm::mat4(1), {2, 4, 1}),
+  f.world.push_back(Unlit(MeshKind::Quad,
+                          glm::translate(glm::mat4(1), {1, 0, 0}) * glm::scale(glm::mat4(1), {2, 4, 1}),
                           {1, 1, 1, 1}));
   UiDraw bar;
   bar.center = {width / 2.0f, height / 2.0f};
@@ -121,10 +130,11 @@ TEST(Blur, SoftensTheImageUnderTheUi) {
 TEST(Blur, LooksTheSameAtEveryResolution) {
   VELKIN_REQUIRE_RENDERER(renderer);
   auto smearWidth = [&](int width, int height) {
-    return test::BoundsOf(renderer->Render(Edge(true, width, height)), [](const Texture& t, int x, int y) {
-             auto p = test::At(t, x, y);
-             return p.r == p.g && p.r > 20 && p.r < 235;
-           })
+    return test::BoundsOf(renderer->Render(Edge(true, width, height)),
+                          [](const Texture& t, int x, int y) {
+                            auto p = test::At(t, x, y);
+                            return p.r == p.g && p.r > 20 && p.r < 235;
+                          })
         .width();
   };
   const int small = smearWidth(160, 120);

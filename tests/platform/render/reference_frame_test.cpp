@@ -62,19 +62,22 @@ FrameDescription ReferenceFrame() {
   f.background.push_back(Lit(MeshKind::Box, translate(mat4(1), {0, 1, -2}) * scale(mat4(1), {6, 2, 0.1f}),
                              {0.8f, 0.8f, 0.75f, 1}));
 
-  MeshDraw mask = Lit(MeshKind::Quad, translate(mat4(1), {-0.9f, 0.6f, -0.6f}) * scale(mat4(1), {0.6f, 1.2f, 1}),
-                      {1, 1, 1, 1});
+  MeshDraw mask =
+      Lit(MeshKind::Quad, translate(mat4(1), {-0.9f, 0.6f, -0.6f}) * scale(mat4(1), {0.6f, 1.2f, 1}),
+          {1, 1, 1, 1});
   mask.material.writeStencil = true;
   mask.material.stencilRef = 1;
   f.world.push_back(mask);
-  MeshDraw other = Lit(MeshKind::Sphere, translate(mat4(1), {-0.9f, 0.6f, -1.5f}) * scale(mat4(1), glm::vec3(1.4f)),
-                       {0.2f, 0.5f, 0.9f, 1});
+  MeshDraw other =
+      Lit(MeshKind::Sphere, translate(mat4(1), {-0.9f, 0.6f, -1.5f}) * scale(mat4(1), glm::vec3(1.4f)),
+          {0.2f, 0.5f, 0.9f, 1});
   other.material.stencilComp = kStencilEqual;
   other.material.stencilRef = 1;
   f.world.push_back(other);
 
-  f.world.push_back(Lit(MeshKind::Box, translate(mat4(1), {0.6f, 0.25f, 0}) * rotate(mat4(1), radians(30.0f), {0, 1, 0}) *
-                                           scale(mat4(1), glm::vec3(0.5f)),
+  f.world.push_back(Lit(MeshKind::Box,
+                        translate(mat4(1), {0.6f, 0.25f, 0}) * rotate(mat4(1), radians(30.0f), {0, 1, 0}) *
+                            scale(mat4(1), glm::vec3(0.5f)),
                         {0.9f, 0.4f, 0.3f, 1}));
   const mat4 character = translate(mat4(1), {0, 0.4f, 0.3f}) * scale(mat4(1), {0.5f, 0.8f, 0.5f});
   MeshDraw body = Lit(MeshKind::Capsule, character, {0.95f, 0.8f, 0.6f, 1});
@@ -82,12 +85,14 @@ FrameDescription ReferenceFrame() {
   body.material.dissolveColor = {0.3f, 1, 1, 1};
   body.material.dissolveSpace = translate(mat4(1), {0, 0.4f, 0}) * scale(mat4(1), {1, 0.8f, 1});
   f.world.push_back(body);
-  MeshDraw can = Lit(MeshKind::Cylinder, translate(mat4(1), {1.2f, 0.2f, -0.6f}) * scale(mat4(1), {0.3f, 0.4f, 0.3f}),
-                     {0.4f, 0.8f, 0.3f, 1});
+  MeshDraw can =
+      Lit(MeshKind::Cylinder, translate(mat4(1), {1.2f, 0.2f, -0.6f}) * scale(mat4(1), {0.3f, 0.4f, 0.3f}),
+          {0.4f, 0.8f, 0.3f, 1});
   can.material.texture = checker;
   f.world.push_back(can);
-  MeshDraw glass = Lit(MeshKind::Quad, translate(mat4(1), {0.2f, 0.5f, 0.9f}) * scale(mat4(1), {0.5f, 0.5f, 1}),
-                       {0.6f, 0.9f, 1, 0.4f});
+  MeshDraw glass =
+      Lit(MeshKind::Quad, translate(mat4(1), {0.2f, 0.5f, 0.9f}) * scale(mat4(1), {0.5f, 0.5f, 1}),
+          {0.6f, 0.9f, 1, 0.4f});
   glass.material.transparent = true;
   glass.material.unlit = true;
   f.world.push_back(glass);
@@ -154,7 +159,8 @@ TEST(ReferenceFrame, MatchesTheStoredImage) {
   const double mean = total / (pixels * 3);
   const bool ok = differing <= kDifferingShare * pixels && mean <= kMeanTolerance;
   if (!ok) {
-    const std::string written = (std::filesystem::temp_directory_path() / "reference_frame.actual.png").string();
+    const std::string written =
+        (std::filesystem::temp_directory_path() / "reference_frame.actual.png").string();
     if (test::WritePng(written, actual, &error)) std::cout << "the rendered frame is in " << written << "\n";
   }
   EXPECT_TRUE(ok) << differing << " pixels differ by more than " << kChannelTolerance << " (allowed "

@@ -77,7 +77,9 @@ bool WritePng(const std::string& path, const Texture& image, std::string* error)
   ihdr.bit_depth = 8;
   ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
   int e = spng_set_ihdr(ctx.get(), &ihdr);
-  if (!e) e = spng_encode_image(ctx.get(), image.rgba.data(), image.rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+  if (!e)
+    e = spng_encode_image(ctx.get(), image.rgba.data(), image.rgba.size(), SPNG_FMT_PNG,
+                          SPNG_ENCODE_FINALIZE);
   size_t length = 0;
   void* png = e ? nullptr : spng_get_png_buffer(ctx.get(), &length, &e);
   if (!png) {

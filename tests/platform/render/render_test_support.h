@@ -15,14 +15,13 @@ namespace engine::test {
 // The program's renderer, created on first use; null with the reason when there is no GL.
 Renderer* SharedRenderer(std::string* why);
 
-#define VELKIN_REQUIRE_RENDERER(var)                                            \
-  std::string var##_why;                                                        \
-  engine::Renderer* var = engine::test::SharedRenderer(&var##_why);             \
+#define VELKIN_REQUIRE_RENDERER(var)                                \
+  std::string var##_why;                                            \
+  engine::Renderer* var = engine::test::SharedRenderer(&var##_why); \
   if (!var) GTEST_SKIP() << "no OpenGL ES 3 renderer here: " << var##_why
 
-#define VELKIN_REQUIRE_TEXT(renderer)                                            \
-  if (!(renderer)->TextError().empty())                                          \
-  GTEST_SKIP() << "no UI font here: " << (renderer)->TextError()
+#define VELKIN_REQUIRE_TEXT(renderer) \
+  if (!(renderer)->TextError().empty()) GTEST_SKIP() << "no UI font here: " << (renderer)->TextError()
 
 bool ReadPng(const std::string& path, Texture& out, std::string* error);
 bool WritePng(const std::string& path, const Texture& image, std::string* error);

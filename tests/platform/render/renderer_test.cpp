@@ -1,5 +1,7 @@
 // The renderer as a whole: creation, orientation of the read-back, frame sizes, determinism and
 // texture updates.
+#include "platform/render/renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,7 +9,6 @@
 #include <memory>
 
 #include "platform/log/log.h"
-#include "platform/render/renderer.h"
 #include "render_test_support.h"
 
 namespace engine {
@@ -40,7 +41,8 @@ TEST(Renderer, ReadsBackTopRowFirstAndOpaque) {
   VELKIN_REQUIRE_RENDERER(renderer);
   FrameDescription f = OrthoFrame(64, 64);
   // A box in the upper half of the 3D view and a UI bar along the top of the screen.
-  f.world.push_back(Unlit(MeshKind::Box, glm::translate(glm::mat4(1), {0, 0.5f, 0}) * glm::scale(glm::mat4(1), {2, 1, 1}),
+  f.world.push_back(Unlit(MeshKind::Box,
+                          glm::translate(glm::mat4(1), {0, 0.5f, 0}) * glm::scale(glm::mat4(1), {2, 1, 1}),
                           kGreen));
   UiDraw bar;
   bar.center = {32, 4};

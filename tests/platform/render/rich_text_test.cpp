@@ -1,11 +1,10 @@
 #include "platform/render/rich_text.h"
 
 #include <gtest/gtest.h>
-
-#include <ostream>
 #include <utf8.h>
 
 #include <iterator>
+#include <ostream>
 #include <string>
 
 namespace engine {
@@ -29,7 +28,9 @@ struct ParseCase {
   std::string input;
   std::string expected;
 };
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RichTextParse : public ::testing::TestWithParam<ParseCase> {};
 
@@ -41,27 +42,26 @@ TEST_P(RichTextParse, KeepsTheTextAndAppliesTheTags) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RichTextParse,
     ::testing::Values(
-        ParseCase{"Plain", "ab c", "ab c"},
-        ParseCase{"Bold", "<b>ab</b>c", "a*b*c"},
-        ParseCase{"NestedBold", "<b><b>a</b>b</b>c", "a*b*c"},
-        ParseCase{"UpperCaseTag", "<B>a</B>b", "a*b"},
+        ParseCase{"Plain", "ab c", "ab c"}, ParseCase{"Bold", "<b>ab</b>c", "a*b*c"},
+        ParseCase{"NestedBold", "<b><b>a</b>b</b>c", "a*b*c"}, ParseCase{"UpperCaseTag", "<B>a</B>b", "a*b"},
         ParseCase{"ItalicIsDropped", "<i>a</i>b", "ab"},
         ParseCase{"HexColor", "<color=#FF0000>a</color>b", "a#b"},
         ParseCase{"NamedColor", "<color=red>a</color>b", "a#b"},
         ParseCase{"QuotedColor", "<color=\"#00ff00\">a</color>", "a#"},
         ParseCase{"WhiteIsTheBase", "<color=#FFFFFF>a</color>", "a"},
-        ParseCase{"Size", "<size=20>a</size>b", "a^b"},
-        ParseCase{"SizeInPixels", "<size=20px>a", "a^"},
+        ParseCase{"Size", "<size=20>a</size>b", "a^b"}, ParseCase{"SizeInPixels", "<size=20px>a", "a^"},
         ParseCase{"OverlappingTags", "<color=red><size=10>a</color>b</size>c", "a^#b^c"},
-        ParseCase{"StrayClosingTag", "a</b>b", "ab"},
-        ParseCase{"UnknownTagIsText", "<foo>a", "<foo>a"},
+        ParseCase{"StrayClosingTag", "a</b>b", "ab"}, ParseCase{"UnknownTagIsText", "<foo>a", "<foo>a"},
         ParseCase{"BadColorIsText", "<color=#GG0000>a</color>", "<color=#GG0000>a"},
-        ParseCase{"ZeroSizeIsText", "<size=0>a", "<size=0>a"},
-        ParseCase{"UnclosedTagIsText", "a<b", "a<b"},
+        ParseCase{"ZeroSizeIsText", "<size=0>a", "<size=0>a"}, ParseCase{"UnclosedTagIsText", "a<b", "a<b"},
         ParseCase{"LessThanBeforeTag", "<<b>x", "<x*"},
         ParseCase{"NonAsciiInTagIsText", "<color=あ>x", "<color=あ>x"},
         ParseCase{"Japanese", "<b>魔法</b>を", "魔*法*を"},
-        ParseCase{"InvalidUtf8", "a\xff" "b", "a\xEF\xBF\xBD" "b"}),
+        ParseCase{"InvalidUtf8",
+                  "a\xff"
+                  "b",
+                  "a\xEF\xBF\xBD"
+                  "b"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RichText, ColorTagsAreFadedWithTheElement) {
@@ -76,11 +76,15 @@ struct ColorCase {
   const char* text;
   std::optional<glm::vec4> expected;
 };
-void PrintTo(const ColorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ColorCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TextColor : public ::testing::TestWithParam<ColorCase> {};
 
-TEST_P(TextColor, Parses) { EXPECT_EQ(ParseTextColor(GetParam().text), GetParam().expected); }
+TEST_P(TextColor, Parses) {
+  EXPECT_EQ(ParseTextColor(GetParam().text), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextColor,
                          ::testing::Values(ColorCase{"Rgb", "#F00", glm::vec4(1, 0, 0, 1)},

@@ -2,9 +2,8 @@
 // "_StencilComp" 8 draws everywhere and 3 only where the stored value equals the reference.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <ostream>
 
 #include "render_test_support.h"
 
@@ -17,7 +16,7 @@ using test::OrthoFrame;
 using test::Unlit;
 
 constexpr glm::vec4 kOtherWorld{0.1f, 0.8f, 0.3f, 1};
-constexpr int kSide = 64;          // the mask covers the middle 32 x 32 pixels
+constexpr int kSide = 64;  // the mask covers the middle 32 x 32 pixels
 constexpr int kAll = kSide * kSide, kInside = 32 * 32;
 
 struct StencilCase {
@@ -28,7 +27,9 @@ struct StencilCase {
   bool maskDissolved;
   int expectedPixels;
 };
-void PrintTo(const StencilCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StencilCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class StencilComparison : public ::testing::TestWithParam<StencilCase> {};
 
@@ -41,8 +42,9 @@ TEST_P(StencilComparison, DrawsWhereTheComparisonPasses) {
   mask.material.stencilRef = 1;
   if (c.maskDissolved) mask.material.dissolveHeight = kDissolveHidden;
   // The other world lies behind the portal plane and fills the view.
-  MeshDraw world = Unlit(MeshKind::Quad, glm::translate(glm::mat4(1), {0, 0, -1}) * glm::scale(glm::mat4(1), {4, 4, 1}),
-                         kOtherWorld);
+  MeshDraw world =
+      Unlit(MeshKind::Quad, glm::translate(glm::mat4(1), {0, 0, -1}) * glm::scale(glm::mat4(1), {4, 4, 1}),
+            kOtherWorld);
   world.material.stencilComp = c.comp;
   world.material.stencilRef = c.ref;
   f.world = c.maskListedLast ? std::vector{world, mask} : std::vector{mask, world};
@@ -61,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StencilCase{"EqualDrawsInsideTheMaskOnly", kStencilEqual, 1, false, false, kInside},
                       StencilCase{"EqualToAnotherValueDrawsNothing", kStencilEqual, 2, false, false, 0},
                       StencilCase{"NotEqualDrawsOutsideOnly", 6, 1, false, false, kAll - kInside},
-                      StencilCase{"EqualToZeroDrawsOutsideOnly", kStencilEqual, 0, false, false, kAll - kInside},
+                      StencilCase{"EqualToZeroDrawsOutsideOnly", kStencilEqual, 0, false, false,
+                                  kAll - kInside},
                       StencilCase{"DisabledActsAsAlways", 0, 1, false, false, kAll},
                       StencilCase{"MaskListedLastIsStillDrawnFirst", kStencilEqual, 1, true, false, kInside},
                       StencilCase{"DissolvedMaskWritesNothing", kStencilEqual, 1, false, true, 0}),
@@ -76,10 +79,12 @@ TEST(Stencil, MaskIsHiddenByWhatStandsInFrontOfIt) {
   mask.material.writeStencil = true;
   mask.material.stencilRef = 1;
   const glm::vec4 kWall{0.5f, 0.5f, 0.5f, 1};
-  MeshDraw wall = Unlit(MeshKind::Quad,
-                        glm::translate(glm::mat4(1), {-0.75f, 0, 1}) * glm::scale(glm::mat4(1), {1.5f, 4, 1}), kWall);
-  MeshDraw world = Unlit(MeshKind::Quad, glm::translate(glm::mat4(1), {0, 0, -1}) * glm::scale(glm::mat4(1), {4, 4, 1}),
-                         kOtherWorld);
+  MeshDraw wall =
+      Unlit(MeshKind::Quad,
+            glm::translate(glm::mat4(1), {-0.75f, 0, 1}) * glm::scale(glm::mat4(1), {1.5f, 4, 1}), kWall);
+  MeshDraw world =
+      Unlit(MeshKind::Quad, glm::translate(glm::mat4(1), {0, 0, -1}) * glm::scale(glm::mat4(1), {4, 4, 1}),
+            kOtherWorld);
   world.material.stencilComp = kStencilEqual;
   world.material.stencilRef = 1;
   f.world = {wall, mask, world};

@@ -1,12 +1,11 @@
 #include "platform/render/text_layout.h"
 
 #include <gtest/gtest.h>
-
-#include <ostream>
 #include <utf8.h>
 
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <string>
 
 namespace engine {
@@ -33,7 +32,8 @@ TextLayout Layout(const std::string& text, TextBox box) {
 // The laid-out lines as text, "|" between lines.
 std::string Lines(const TextLayout& layout) {
   std::map<float, std::string> lines;
-  for (const PlacedGlyph& g : layout.glyphs) utf8::append(static_cast<char32_t>(g.code), std::back_inserter(lines[g.pen.y]));
+  for (const PlacedGlyph& g : layout.glyphs)
+    utf8::append(static_cast<char32_t>(g.code), std::back_inserter(lines[g.pen.y]));
   std::string out;
   for (auto& [y, text] : lines) out += (out.empty() ? "" : "|") + text;
   return out;
@@ -45,7 +45,9 @@ struct WrapCase {
   float width;
   std::string expected;
 };
-void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WrapCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TextWrap : public ::testing::TestWithParam<WrapCase> {};
 
@@ -96,7 +98,9 @@ struct AlignCase {
   TextVerticalAlign verticalAlign;
   glm::vec2 firstPen;
 };
-void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AlignCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TextAlignment : public ::testing::TestWithParam<AlignCase> {};
 

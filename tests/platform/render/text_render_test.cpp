@@ -2,11 +2,10 @@
 // alignment, wrapping inside the rect, and the fonts' failure paths.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "render_test_support.h"
 
@@ -44,7 +43,9 @@ struct SameAsCase {
   UiDraw tagged;
   UiDraw plain;
 };
-void PrintTo(const SameAsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SameAsCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 UiDraw With(UiDraw e, void (*change)(UiDraw&)) {
   change(e);
@@ -65,16 +66,21 @@ TEST_P(RichTextRendering, TagsAreHonouredAndNeverDrawn) {
   EXPECT_EQ(renderer->MeasureText(GetParam().tagged), renderer->MeasureText(GetParam().plain));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tags, RichTextRendering,
-    ::testing::Values(
-        SameAsCase{"Bold", Text("<b>ab</b>"), With(Text("ab"), [](UiDraw& e) { e.bold = true; })},
-        SameAsCase{"BoldJapanese", Text("<b>魔法</b>"), With(Text("魔法"), [](UiDraw& e) { e.bold = true; })},
-        SameAsCase{"Color", Text("<color=#FF0000>ab</color>"), With(Text("ab"), [](UiDraw& e) { e.color = {1, 0, 0, 1}; })},
-        SameAsCase{"Size", Text("<size=48>ab</size>", 20), Text("ab", 48)},
-        SameAsCase{"Italic", Text("<i>ab</i>"), Text("ab")},
-        SameAsCase{"StrayClosingTags", Text("</b>a</color>b</size>"), Text("ab")}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tags, RichTextRendering,
+                         ::testing::Values(SameAsCase{"Bold", Text("<b>ab</b>"),
+                                                      With(Text("ab"), [](UiDraw& e) { e.bold = true; })},
+                                           SameAsCase{"BoldJapanese", Text("<b>魔法</b>"),
+                                                      With(Text("魔法"), [](UiDraw& e) { e.bold = true; })},
+                                           SameAsCase{"Color", Text("<color=#FF0000>ab</color>"),
+                                                      With(Text("ab"),
+                                                           [](UiDraw& e) {
+                                                             e.color = {1, 0, 0, 1};
+                                                           })},
+                                           SameAsCase{"Size", Text("<size=48>ab</size>", 20), Text("ab", 48)},
+                                           SameAsCase{"Italic", Text("<i>ab</i>"), Text("ab")},
+                                           SameAsCase{"StrayClosingTags", Text("</b>a</color>b</size>"),
+                                                      Text("ab")}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextRendering, BoldIsWiderThanRegular) {
   VELKIN_REQUIRE_RENDERER(renderer);
@@ -128,7 +134,9 @@ struct AlignCase {
   TextAlign align;
   TextVerticalAlign verticalAlign;
 };
-void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AlignCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TextAlignmentRendering : public ::testing::TestWithParam<AlignCase> {};
 
@@ -142,9 +150,15 @@ TEST_P(TextAlignmentRendering, PutsTheInkWhereAsked) {
   ASSERT_FALSE(box.empty());
   const int left = 20, right = 219, top = 10, bottom = 109;  // the rect
   switch (e.align) {
-    case TextAlign::Left: EXPECT_NEAR(box.left, left, 4); break;
-    case TextAlign::Center: EXPECT_NEAR((box.left + box.right) / 2.0, (left + right) / 2.0, 2); break;
-    case TextAlign::Right: EXPECT_NEAR(box.right, right, 4); break;
+    case TextAlign::Left:
+      EXPECT_NEAR(box.left, left, 4);
+      break;
+    case TextAlign::Center:
+      EXPECT_NEAR((box.left + box.right) / 2.0, (left + right) / 2.0, 2);
+      break;
+    case TextAlign::Right:
+      EXPECT_NEAR(box.right, right, 4);
+      break;
   }
   // The ink sits inside the line box, up to half the font size in from the rect's edge.
   switch (e.verticalAlign) {
@@ -152,7 +166,9 @@ TEST_P(TextAlignmentRendering, PutsTheInkWhereAsked) {
       EXPECT_GE(box.top, top);
       EXPECT_LE(box.top, top + e.fontSize / 2);
       break;
-    case TextVerticalAlign::Middle: EXPECT_NEAR((box.top + box.bottom) / 2.0, (top + bottom) / 2.0, 4); break;
+    case TextVerticalAlign::Middle:
+      EXPECT_NEAR((box.top + box.bottom) / 2.0, (top + bottom) / 2.0, 4);
+      break;
     case TextVerticalAlign::Bottom:
       EXPECT_LE(box.bottom, bottom);
       EXPECT_GE(box.bottom, bottom - e.fontSize / 2);
@@ -160,11 +176,12 @@ TEST_P(TextAlignmentRendering, PutsTheInkWhereAsked) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Alignments, TextAlignmentRendering,
-                         ::testing::Values(AlignCase{"TopLeft", TextAlign::Left, TextVerticalAlign::Top},
-                                           AlignCase{"MiddleCenter", TextAlign::Center, TextVerticalAlign::Middle},
-                                           AlignCase{"BottomRight", TextAlign::Right, TextVerticalAlign::Bottom}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Alignments, TextAlignmentRendering,
+    ::testing::Values(AlignCase{"TopLeft", TextAlign::Left, TextVerticalAlign::Top},
+                      AlignCase{"MiddleCenter", TextAlign::Center, TextVerticalAlign::Middle},
+                      AlignCase{"BottomRight", TextAlign::Right, TextVerticalAlign::Bottom}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextRendering, WrapsInsideTheRectAndBreaksAtNewLines) {
   VELKIN_REQUIRE_RENDERER(renderer);
@@ -218,7 +235,8 @@ TEST(TextRendering, AnUnreadableFontSaysWhichFile) {
   auto renderer = Renderer::Create(options, &error);
   std::filesystem::remove(path);
   if (!renderer) GTEST_SKIP() << "no OpenGL ES 3 renderer here: " << error;
-  EXPECT_EQ(renderer->TextError().rfind("font file " + path + " cannot be read: ", 0), 0u) << renderer->TextError();
+  EXPECT_EQ(renderer->TextError().rfind("font file " + path + " cannot be read: ", 0), 0u)
+      << renderer->TextError();
 }
 
 }  // namespace

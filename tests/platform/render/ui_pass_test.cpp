@@ -1,10 +1,9 @@
 // UI quads: present only when listed, turned and scaled about their pivot, textures upright.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
+#include <ostream>
 
 #include "render_test_support.h"
 
@@ -79,7 +78,9 @@ struct TurnCase {
   float degrees;
   test::Box expected;  // of a 40 x 4 bar pivoting on the middle of its left end at (64, 64)
 };
-void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TurnCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class UiRotation : public ::testing::TestWithParam<TurnCase> {};
 
@@ -132,7 +133,8 @@ TEST(UiPass, TexturesReadUprightInTheUiAndOnMeshes) {
   UiDraw image = Rect({16, 16}, {32, 32}, kWhite);
   image.texture = texture;
   f.ui.push_back(image);
-  f.world.push_back(test::Unlit(MeshKind::Quad, glm::scale(glm::translate(glm::mat4(1), {1, 0, 0}), {2, 2, 1}), kWhite));
+  f.world.push_back(
+      test::Unlit(MeshKind::Quad, glm::scale(glm::translate(glm::mat4(1), {1, 0, 0}), {2, 2, 1}), kWhite));
   f.world[0].material.texture = texture;
   Texture t = renderer->Render(f);
   EXPECT_TRUE(Near(t, 16, 4, kRed));

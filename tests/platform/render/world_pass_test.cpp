@@ -25,7 +25,9 @@ struct LightCase {
   bool seenFromBehind;
   float expected;  // of the grey quad's red channel
 };
-void PrintTo(const LightCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LightCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Lighting : public ::testing::TestWithParam<LightCase> {};
 
@@ -44,13 +46,14 @@ TEST_P(Lighting, OneDirectionalLightAndAmbient) {
   EXPECT_TRUE(Near(renderer->Render(f), 8, 8, {e, e, e, 1})) << test::At(renderer->Render(f), 8, 8).r;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Lighting,
-                         ::testing::Values(LightCase{"Facing", {0, 0, -1}, false, false, 0.5f * 0.75f},
-                                           LightCase{"AtSixtyDegrees", {0, -0.866f, -0.5f}, false, false, 0.5f * 0.5f},
-                                           LightCase{"AwayIsAmbientOnly", {0, 0, 1}, false, false, 0.5f * 0.25f},
-                                           LightCase{"BackFaceLitAsItsOwnSide", {0, 0, -1}, false, true, 0.5f * 0.75f},
-                                           LightCase{"Unlit", {0, 0, 1}, true, false, 0.5f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Lighting,
+    ::testing::Values(LightCase{"Facing", {0, 0, -1}, false, false, 0.5f * 0.75f},
+                      LightCase{"AtSixtyDegrees", {0, -0.866f, -0.5f}, false, false, 0.5f * 0.5f},
+                      LightCase{"AwayIsAmbientOnly", {0, 0, 1}, false, false, 0.5f * 0.25f},
+                      LightCase{"BackFaceLitAsItsOwnSide", {0, 0, -1}, false, true, 0.5f * 0.75f},
+                      LightCase{"Unlit", {0, 0, 1}, true, false, 0.5f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WorldPass, SingleSidedSurfacesAreCulledFromBehind) {
   VELKIN_REQUIRE_RENDERER(renderer);
@@ -84,8 +87,8 @@ TEST(WorldPass, BackgroundNeverHidesTheWorld) {
   VELKIN_REQUIRE_RENDERER(renderer);
   FrameDescription f = OrthoFrame(16, 16);
   // The room's wall stands in front of the placed world, as a camera image would.
-  f.background.push_back(Unlit(MeshKind::Quad, glm::translate(glm::mat4(1), {0, 0, 5}) * glm::scale(glm::mat4(1), {4, 4, 1}),
-                               kGrey));
+  f.background.push_back(Unlit(
+      MeshKind::Quad, glm::translate(glm::mat4(1), {0, 0, 5}) * glm::scale(glm::mat4(1), {4, 4, 1}), kGrey));
   f.world.push_back(Unlit(MeshKind::Quad, glm::translate(glm::mat4(1), {0, 0, -5}), {0, 1, 0, 1}));
   const Texture t = renderer->Render(f);
   EXPECT_TRUE(Near(t, 8, 8, {0, 1, 0, 1}));
@@ -113,7 +116,9 @@ struct PointCase {
   float size;
   int expectedSide;
 };
-void PrintTo(const PointCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PointCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Points : public ::testing::TestWithParam<PointCase> {};
 
@@ -127,15 +132,15 @@ TEST_P(Points, AreScreenSizedSquares) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Points,
-                         ::testing::Values(PointCase{"Two", 2, 2}, PointCase{"Eight", 8, 8}, PointCase{"Twenty", 20, 20},
-                                           PointCase{"BelowOneIsOne", 0.1f, 1}),
+                         ::testing::Values(PointCase{"Two", 2, 2}, PointCase{"Eight", 8, 8},
+                                           PointCase{"Twenty", 20, 20}, PointCase{"BelowOneIsOne", 0.1f, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Points, AreHiddenBehindTheWorldAndTakePerPointColours) {
   VELKIN_REQUIRE_RENDERER(renderer);
   FrameDescription f = OrthoFrame(64, 64);
-  f.world.push_back(Unlit(MeshKind::Quad, glm::translate(glm::mat4(1), {-1, 0, 0}) * glm::scale(glm::mat4(1), {2, 4, 1}),
-                          kGrey));
+  f.world.push_back(Unlit(
+      MeshKind::Quad, glm::translate(glm::mat4(1), {-1, 0, 0}) * glm::scale(glm::mat4(1), {2, 4, 1}), kGrey));
   PointsDraw cloud;
   cloud.points = {{-0.5f, 0, -1}, {-0.5f, 0.5f, 1}, {0.5f, 0, -1}};  // behind, in front, clear of the quad
   cloud.colors = {{1, 0, 0, 1}, {0, 0, 1, 1}, {1, 0, 0, 1}};
