@@ -186,7 +186,14 @@ void WorldPass::DrawMesh(const MeshDraw& draw, const FrameDescription& frame, Te
 
   p.program.Use();
   const glm::mat4 mvp = frame.camera.projection * frame.camera.view * draw.model;
-  const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(draw.model)));
+  // The cofactor matrix is the inverse transpose up to scale (the shader normalises), and unlike
+  // the inverse it exists when a scale is 0, as at the start of a grow tween.
+  const glm::mat3 m3(draw.model);
+  const float det = glm::determinant(m3);
+  glm::mat3 normalMatrix(glm::cross(m3[1], m3[2]), glm::cross(m3[2], m3[0]), glm::cross(m3[0], m3[1]));
+  if (det < 0) normalMatrix = -normalMatrix;
+  // A mirroring model turns the triangles' winding over.
+  glFrontFace(det < 0 ? GL_CW : GL_CCW);
   glUniformMatrix4fv(p.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
   glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
   glUniformMatrix4fv(p.dissolveSpace, 1, GL_FALSE, glm::value_ptr(m.dissolveSpace));

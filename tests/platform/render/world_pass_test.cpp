@@ -65,6 +65,25 @@ TEST(WorldPass, SingleSidedSurfacesAreCulledFromBehind) {
   EXPECT_GT(Count(renderer->Render(f), IsColor(kGrey)), 0);
 }
 
+TEST(WorldPass, MirroredAndFlattenedModelsAreDrawnAndLitAsUsual) {
+  VELKIN_REQUIRE_RENDERER(renderer);
+  auto draw = [&](MeshKind kind, glm::vec3 scale) {
+    FrameDescription f = OrthoFrame(32, 32);
+    f.light.direction = {0, 0, -1};
+    MeshDraw d = Unlit(kind, glm::scale(glm::mat4(1), scale), kGrey);
+    d.material.unlit = false;
+    f.world.push_back(d);
+    return renderer->Render(f);
+  };
+  // Seen head-on and lit from the camera, a centred box looks the same mirrored.
+  const Texture box = draw(MeshKind::Box, {1, 1, 1});
+  EXPECT_GT(Count(box, [](const Texture& t, int x, int y) { return test::At(t, x, y).r > 0; }), 0);
+  EXPECT_TRUE(test::SamePixels(box, draw(MeshKind::Box, {-1, 1, 1})));
+  EXPECT_TRUE(test::SamePixels(box, draw(MeshKind::Box, {1, -1, -1})));
+  // A quad flattened along its normal (scale 0) keeps its normal.
+  EXPECT_TRUE(test::SamePixels(draw(MeshKind::Quad, {1, 1, 1}), draw(MeshKind::Quad, {1, 1, 0})));
+}
+
 TEST(WorldPass, TransparentDrawsBlendBackToFrontWhateverTheListOrder) {
   VELKIN_REQUIRE_RENDERER(renderer);
   FrameDescription f = OrthoFrame(16, 16);
