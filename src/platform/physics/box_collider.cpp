@@ -13,8 +13,13 @@ WorldShape BoxCollider::ComputeWorldShape() const {
   shape.center = pose.point;
   shape.rotation = pose.rotation;
   shape.halfExtents = glm::abs(size * pose.scale) * 0.5f;
-  shape.ComputeBounds();
   return shape;
+}
+
+bool BoxCollider::ShapeFieldsChanged() const {
+  const bool changed = shapeSize_ != size;
+  shapeSize_ = size;
+  return changed;
 }
 
 void BoxCollider::DescribeFields(Fields<BoxCollider>& f) {

@@ -9,6 +9,12 @@ class BoxCollider : public Collider {
 
   WorldShape ComputeWorldShape() const override;
   static void DescribeFields(Fields<BoxCollider>& f);
+
+ protected:
+  bool ShapeFieldsChanged() const override;
+
+ private:
+  mutable glm::vec3 shapeSize_{};
 };
 
 }  // namespace engine

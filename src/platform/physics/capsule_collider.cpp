@@ -24,8 +24,15 @@ WorldShape CapsuleCollider::ComputeWorldShape() const {
   const glm::vec3 offset = pose.rotation * axis * half;
   shape.a = pose.point - offset;
   shape.b = pose.point + offset;
-  shape.ComputeBounds();
   return shape;
+}
+
+bool CapsuleCollider::ShapeFieldsChanged() const {
+  const bool changed = shapeRadius_ != radius || shapeHeight_ != height || shapeDirection_ != direction;
+  shapeRadius_ = radius;
+  shapeHeight_ = height;
+  shapeDirection_ = direction;
+  return changed;
 }
 
 void CapsuleCollider::DescribeFields(Fields<CapsuleCollider>& f) {

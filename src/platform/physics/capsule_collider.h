@@ -23,6 +23,14 @@ class CapsuleCollider : public Collider {
 
   WorldShape ComputeWorldShape() const override;
   static void DescribeFields(Fields<CapsuleCollider>& f);
+
+ protected:
+  bool ShapeFieldsChanged() const override;
+
+ private:
+  mutable float shapeRadius_{};
+  mutable float shapeHeight_{};
+  mutable CapsuleDirection shapeDirection_{};
 };
 
 }  // namespace engine

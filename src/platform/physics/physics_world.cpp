@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <memory>
 
@@ -20,6 +22,24 @@ ObjectHandle BodyOf(const Collider& c) {
     if (auto* body = o->GetComponent<Rigidbody>(); body && body->Enabled()) return o->Handle();
   }
   return {};
+}
+
+// The cheap test first: whether the ray meets the shape's bounds within reach.
+bool RayMeetsBounds(const WorldShape& s, const Ray& ray, const glm::vec3& inverse, float reach) {
+  float tMin = 0, tMax = reach;
+  for (int i = 0; i < 3; ++i) {
+    if (std::isinf(inverse[i])) {
+      if (ray.origin[i] < s.boundsMin[i] || ray.origin[i] > s.boundsMax[i]) return false;
+      continue;
+    }
+    float t1 = (s.boundsMin[i] - ray.origin[i]) * inverse[i];
+    float t2 = (s.boundsMax[i] - ray.origin[i]) * inverse[i];
+    if (t1 > t2) std::swap(t1, t2);
+    tMin = std::max(tMin, t1);
+    tMax = std::min(tMax, t2);
+    if (tMin > tMax) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -70,14 +90,17 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& rayIn, float maxDista
   const float len = glm::length(rayIn.direction);
   if (!(len > 0) || !(maxDistance >= 0)) return std::nullopt;
   const Ray ray{rayIn.origin, rayIn.direction / len};
+  const glm::vec3 inverse = 1.0f / ray.direction;  // infinities on axes the ray does not move along
   std::optional<RaycastHit> best;
   float reach = maxDistance;
+  Collider::ChainMemo memo;
   for (const Ref<Collider>& ref : colliders_) {
     Collider* c = ref.Get();
     if (!c) continue;
     if (!(layerMask & MaskOf(c->GetObject().Layer()))) continue;
     if (c->isTrigger && triggers == QueryTriggers::Ignore) continue;
-    const WorldShape shape = c->ComputeWorldShape();
+    const WorldShape& shape = c->Shape(&memo);
+    if (!RayMeetsBounds(shape, ray, inverse, reach)) continue;
     if (auto hit = RayHit(shape, ray, reach)) {
       reach = hit->distance;
       best = RaycastHit{c, ray.GetPoint(hit->distance), hit->normal, hit->distance};
@@ -89,33 +112,50 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& rayIn, float maxDista
 void PhysicsWorld::Step() {
   struct Entry {
     Collider* collider;
-    WorldShape shape;
+    const WorldShape* shape;  // kept by the collider; nothing runs that could change it until delivery
+    bool trigger;
+    bool bodyKnown = false;
     ObjectHandle body;
   };
   std::vector<Entry> live;
+  std::vector<size_t> triggers;
   live.reserve(colliders_.size());
   bool stale = false;
+  Collider::ChainMemo memo;
   for (const Ref<Collider>& ref : colliders_) {
-    if (Collider* c = ref.Get()) live.push_back({c, c->ComputeWorldShape(), BodyOf(*c)});
-    else stale = true;
+    Collider* c = ref.Get();
+    if (!c) {
+      stale = true;
+      continue;
+    }
+    if (c->isTrigger) triggers.push_back(live.size());
+    live.push_back({c, &c->Shape(&memo), c->isTrigger});
   }
   if (stale) {
     // A collider went without leaving (it never should): drop it and renumber the rest.
     std::erase_if(colliders_, [](const Ref<Collider>& r) { return !r; });
     for (size_t i = 0; i < colliders_.size(); ++i) colliders_[i]->worldIndex_ = static_cast<int>(i);
   }
+  auto bodyOf = [](Entry& e) -> ObjectHandle {
+    if (!e.bodyKnown) {
+      e.body = BodyOf(*e.collider);
+      e.bodyKnown = true;
+    }
+    return e.body;
+  };
 
   std::unordered_set<Pair, PairHash> now;
   std::vector<Pair> stays;
-  for (size_t i = 0; i < live.size(); ++i) {
-    for (size_t j = i + 1; j < live.size(); ++j) {
-      const Entry& a = live[i];
-      const Entry& b = live[j];
-      if (!a.collider->isTrigger && !b.collider->isTrigger) continue;
-      if (!a.body && !b.body) continue;
-      if (a.body && a.body == b.body) continue;
+  for (size_t t : triggers) {
+    for (size_t j = 0; j < live.size(); ++j) {
+      if (j == t || (live[j].trigger && j < t)) continue;  // two triggers pair once
+      Entry& a = live[t];
+      Entry& b = live[j];
       if (&a.collider->GetObject() == &b.collider->GetObject()) continue;
-      if (!BoundsOverlap(a.shape, b.shape) || !Overlap(a.shape, b.shape)) continue;
+      if (!BoundsOverlap(*a.shape, *b.shape) || !Overlap(*a.shape, *b.shape)) continue;
+      const ObjectHandle bodyA = bodyOf(a), bodyB = bodyOf(b);
+      if (!bodyA && !bodyB) continue;
+      if (bodyA && bodyA == bodyB) continue;
       Pair p = MakePair(*a.collider, *b.collider);
       if (now.insert(p).second) stays.push_back(p);
     }

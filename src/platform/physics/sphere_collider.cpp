@@ -15,8 +15,13 @@ WorldShape SphereCollider::ComputeWorldShape() const {
   shape.center = pose.point;
   shape.rotation = pose.rotation;
   shape.radius = radius * std::max({s.x, s.y, s.z});
-  shape.ComputeBounds();
   return shape;
+}
+
+bool SphereCollider::ShapeFieldsChanged() const {
+  const bool changed = shapeRadius_ != radius;
+  shapeRadius_ = radius;
+  return changed;
 }
 
 void SphereCollider::DescribeFields(Fields<SphereCollider>& f) {

@@ -9,6 +9,12 @@ class SphereCollider : public Collider {
 
   WorldShape ComputeWorldShape() const override;
   static void DescribeFields(Fields<SphereCollider>& f);
+
+ protected:
+  bool ShapeFieldsChanged() const override;
+
+ private:
+  mutable float shapeRadius_{};
 };
 
 }  // namespace engine

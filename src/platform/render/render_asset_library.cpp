@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "platform/content/json_lines.h"
 #include "platform/render/material.h"
 #include "platform/render/post_process_profile.h"
 #include "platform/render/render_asset_codecs.h"
@@ -37,6 +40,18 @@ class TextureSource : public AssetSource {
   Resources& resources_;
 };
 
+// "file:line: pointer: message" for each problem, as content files report theirs.
+std::string DescribeProblems(const std::filesystem::path& file, const DecodeContext& ctx) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const JsonLines lines(text);
+  std::string all;
+  for (const auto& p : ctx.Problems())
+    all += fmt::format("{}{}:{}: {}: {}", all.empty() ? "" : "; ", file.string(), lines.LineOf(p.pointer),
+                       p.pointer.empty() ? "/" : p.pointer, p.message);
+  return all;
+}
+
 }  // namespace
 
 RenderAssetLibrary::RenderAssetLibrary(Resources& resources) : resources_(resources) {}
@@ -60,11 +75,7 @@ std::shared_ptr<T> RenderAssetLibrary::Load(std::map<std::string, std::weak_ptr<
   auto asset = std::make_shared<T>();
   decode(FieldNode(&doc, ""), *asset, ctx);
   if (!ctx.Problems().empty()) {
-    std::string all;
-    for (const auto& p : ctx.Problems())
-      all += fmt::format("{}'{}': {}: {}", all.empty() ? "" : "; ", ctx.File(), p.pointer.empty() ? "/" : p.pointer,
-                         p.message);
-    *error = all;
+    *error = DescribeProblems(json.asset->File(), ctx);
     return nullptr;
   }
   if (asset->name.empty()) asset->name = path;
