@@ -6,7 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 
-#include "platform/render/renderer.h"
+#include "platform/render/frame_renderer.h"
 
 namespace {
 
@@ -139,7 +139,7 @@ FrameDescription PhoneFrame() {
 
 void BM_RenderPhoneFrame(benchmark::State& state) {
   std::string error;
-  auto renderer = Renderer::Create(&error);
+  auto renderer = FrameRenderer::Create(&error);
   if (!renderer) {
     state.SkipWithError(error.c_str());
     return;

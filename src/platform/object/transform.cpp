@@ -80,11 +80,13 @@ glm::vec3 Transform::LossyScale() const {
 void Transform::SetPosition(const glm::vec3& world) {
   Object* p = parent_.Get();
   localPosition_ = p ? glm::vec3(p->GetTransform().WorldToLocal() * glm::vec4(world, 1)) : world;
+  Touch();
 }
 
 void Transform::SetRotation(const glm::quat& world) {
   Object* p = parent_.Get();
   localRotation_ = glm::normalize(p ? glm::inverse(p->GetTransform().Rotation()) * world : world);
+  Touch();
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
@@ -126,6 +128,7 @@ void Transform::SetParent(ObjectHandle parent, bool keepWorldPose) {
     const glm::vec3 parentScale = newParent ? newParent->GetTransform().LossyScale() : glm::vec3(1);
     localScale_ = worldScale / glm::max(parentScale, glm::vec3(1e-9f));
   }
+  Touch();
   owner_->OnParentChanged();
 }
 

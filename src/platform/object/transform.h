@@ -2,6 +2,7 @@
 // Position, rotation and scale of a scene object relative to its parent, and the ordered children.
 // Euler angles are in degrees and applied in the order z, then x, then y (roll, pitch, yaw), each
 // reported in [0, 360). The world is left-handed, y up, z forward.
+#include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -17,16 +18,25 @@ glm::vec3 EulerFromQuat(const glm::quat& q);
 
 class Transform {
  public:
-  explicit Transform(Object& owner) : owner_(&owner) {}
+  explicit Transform(Object& owner) : owner_(&owner) { Touch(); }
 
   const glm::vec3& LocalPosition() const { return localPosition_; }
   const glm::quat& LocalRotation() const { return localRotation_; }
   const glm::vec3& LocalScale() const { return localScale_; }
-  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
-  void SetLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
-  void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+  void SetLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    Touch();
+  }
+  void SetLocalRotation(const glm::quat& q) {
+    localRotation_ = glm::normalize(q);
+    Touch();
+  }
+  void SetLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    Touch();
+  }
   glm::vec3 LocalEulerAngles() const { return EulerFromQuat(localRotation_); }
-  void SetLocalEulerAngles(const glm::vec3& degrees) { localRotation_ = QuatFromEuler(degrees); }
+  void SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(QuatFromEuler(degrees)); }
 
   glm::vec3 Position() const;
   glm::quat Rotation() const;
@@ -58,8 +68,16 @@ class Transform {
 
   Object& Owner() const { return *owner_; }
 
+  // Stamped by every change of the local pose or the parent, from one process-wide counter. A cache
+  // of a world pose built at stamp S is still good while no transform on the way up is newer than S.
+  std::uint64_t ChangeStamp() const { return changeStamp_; }
+  static std::uint64_t LastChangeStamp() { return lastChangeStamp_; }
+
  private:
   friend class Engine;
+  void Touch() { changeStamp_ = ++lastChangeStamp_; }
+  static inline std::uint64_t lastChangeStamp_ = 0;
+  std::uint64_t changeStamp_ = 0;
   Object* owner_;
   glm::vec3 localPosition_{0};
   glm::quat localRotation_{1, 0, 0, 0};

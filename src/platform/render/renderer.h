@@ -1,53 +1,51 @@
 #pragma once
-// The renderer: draws a FrameDescription off-screen with OpenGL ES 3 (headless EGL, Mesa's
-// llvmpipe when there is no GPU) and reads the pixels back. Same inputs, same pixels on the same
-// machine. One thread: create, render and destroy a renderer on the same thread.
+// The base of the components that draw a mesh with materials, and the renderer's light-map entry.
 //
-// Order within a frame: clear, background, depth/stencil clear, world (stencil masks, opaque,
-// transparent), points, blur, colour grade, UI, read-back.
-#include <glm/glm.hpp>
+// Materials: each slot starts as a material asset shared with other renderers. Materials() (and
+// GetMaterial()) are how code asks for materials in order to change them: the first call replaces
+// every slot by a copy of its asset, so the change stays on this renderer. SharedMaterials() reads
+// the slots as they are, copying nothing; changing what it returns changes every renderer that
+// still shares that asset.
+#include <glm/vec4.hpp>
 #include <memory>
-#include <string>
+#include <vector>
 
-#include "platform/render/frame_description.h"
-#include "platform/render/texture.h"
+#include "platform/object/component.h"
+#include "platform/render/material.h"
+#include "platform/render/primitive_mesh.h"
 
 namespace engine {
 
-struct RendererOptions {
-  // Font files (a TrueType/OpenType collection's Japanese face, or a single font). Empty:
-  // Noto Sans CJK from the usual font folders.
-  std::string regularFont;
-  std::string boldFont;  // empty with regularFont set: the regular face is emboldened
-};
+template <class C>
+class Fields;
 
-class Renderer {
+class Renderer : public Component {
  public:
-  // Null with a clear error when no OpenGL ES 3 context can be had (no display, no driver).
-  // A missing font does not fail creation: texts then draw nothing and TextError says why.
-  static std::unique_ptr<Renderer> Create(std::string* error);
-  static std::unique_ptr<Renderer> Create(const RendererOptions& options, std::string* error);
-  ~Renderer();
-  Renderer(const Renderer&) = delete;
-  Renderer& operator=(const Renderer&) = delete;
+  PrimitiveMesh mesh = PrimitiveMesh::Box;
+  // The entry of the scene's light-map table this renderer reads (-1: none), and where its
+  // light-map UVs fall in it: scale x, scale y, offset x, offset y.
+  int lightmapIndex = -1;
+  glm::vec4 lightmapScaleOffset{1, 1, 0, 0};
 
-  // RGBA8, rows top to bottom, alpha 255. A frame of no pixels, or one the GL cannot hold,
-  // gives an empty texture and an error in the log.
-  Texture Render(const FrameDescription& frame);
-  // The same into `out`, reusing its buffer; its revision is bumped.
-  bool Render(const FrameDescription& frame, Texture& out);
+  const std::vector<MaterialAsset>& SharedMaterials() const { return materials_; }
+  MaterialAsset SharedMaterial() const { return materials_.empty() ? nullptr : materials_.front(); }
+  // Shares these assets again, dropping any instances.
+  void SetSharedMaterials(std::vector<MaterialAsset> materials);
+  void SetSharedMaterial(MaterialAsset material) { SetSharedMaterials({std::move(material)}); }
 
-  // The size the element's text takes when laid out in its rect (width of the widest line,
-  // height of all lines); zero without fonts.
-  glm::vec2 MeasureText(const UiDraw& element);
+  // The renderer's own instances, made on the first call.
+  const std::vector<MaterialAsset>& Materials();
+  // The first own instance; null when the renderer has no material.
+  Material* GetMaterial();
+  bool HasOwnInstances() const { return instanced_; }
 
-  const std::string& TextError() const;    // empty when the fonts loaded
-  const std::string& Description() const;  // GL version and renderer, for the log
+ protected:
+  template <class C>
+  static void DescribeRendererFields(Fields<C>& f);
 
  private:
-  struct Impl;
-  explicit Renderer(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
+  std::vector<MaterialAsset> materials_;
+  bool instanced_ = false;
 };
 
 }  // namespace engine

@@ -13,7 +13,7 @@
 namespace engine::test {
 namespace {
 
-std::unique_ptr<Renderer> gRenderer;
+std::unique_ptr<FrameRenderer> gRenderer;
 std::string gWhy;
 bool gTried = false;
 
@@ -30,10 +30,10 @@ struct SpngDeleter {
 
 }  // namespace
 
-Renderer* SharedRenderer(std::string* why) {
+FrameRenderer* SharedRenderer(std::string* why) {
   if (!gTried) {
     gTried = true;
-    gRenderer = Renderer::Create(&gWhy);
+    gRenderer = FrameRenderer::Create(&gWhy);
   }
   if (why) *why = gWhy;
   return gRenderer.get();

@@ -7,17 +7,17 @@
 #include <string>
 
 #include "platform/render/frame_description.h"
-#include "platform/render/renderer.h"
+#include "platform/render/frame_renderer.h"
 #include "platform/render/texture.h"
 
 namespace engine::test {
 
 // The program's renderer, created on first use; null with the reason when there is no GL.
-Renderer* SharedRenderer(std::string* why);
+FrameRenderer* SharedRenderer(std::string* why);
 
 #define VELKIN_REQUIRE_RENDERER(var)                                \
   std::string var##_why;                                            \
-  engine::Renderer* var = engine::test::SharedRenderer(&var##_why); \
+  engine::FrameRenderer* var = engine::test::SharedRenderer(&var##_why); \
   if (!var) GTEST_SKIP() << "no OpenGL ES 3 renderer here: " << var##_why
 
 #define VELKIN_REQUIRE_TEXT(renderer) \

@@ -32,7 +32,7 @@ UiDraw Text(std::string text, float size = 28) {
   return e;
 }
 
-Texture Draw(Renderer& renderer, const UiDraw& e) {
+Texture Draw(FrameRenderer& renderer, const UiDraw& e) {
   FrameDescription f = OrthoFrame(kWidth, kHeight);
   f.ui.push_back(e);
   return renderer.Render(f);
@@ -217,9 +217,9 @@ TEST(TextRendering, TurnsWithItsElement) {
 
 TEST(TextRendering, AMissingFontDrawsNoTextAndSaysWhichFile) {
   std::string error;
-  RendererOptions options;
+  FrameRendererOptions options;
   options.regularFont = "/nonexistent/velkin/NoSuchFont.ttc";
-  auto renderer = Renderer::Create(options, &error);
+  auto renderer = FrameRenderer::Create(options, &error);
   if (!renderer) GTEST_SKIP() << "no OpenGL ES 3 renderer here: " << error;
   EXPECT_EQ(renderer->TextError(), "font file /nonexistent/velkin/NoSuchFont.ttc does not exist");
   EXPECT_EQ(Count(Draw(*renderer, Text("abc あ")), Inked), 0);
@@ -230,9 +230,9 @@ TEST(TextRendering, AnUnreadableFontSaysWhichFile) {
   const std::string path = (std::filesystem::temp_directory_path() / "velkin_broken_font.ttc").string();
   std::ofstream(path, std::ios::binary) << "not a font at all";
   std::string error;
-  RendererOptions options;
+  FrameRendererOptions options;
   options.regularFont = path;
-  auto renderer = Renderer::Create(options, &error);
+  auto renderer = FrameRenderer::Create(options, &error);
   std::filesystem::remove(path);
   if (!renderer) GTEST_SKIP() << "no OpenGL ES 3 renderer here: " << error;
   EXPECT_EQ(renderer->TextError().rfind("font file " + path + " cannot be read: ", 0), 0u)

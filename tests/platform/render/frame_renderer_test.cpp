@@ -1,6 +1,6 @@
 // The renderer as a whole: creation, orientation of the read-back, frame sizes, determinism and
 // texture updates.
-#include "platform/render/renderer.h"
+#include "platform/render/frame_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +30,14 @@ TEST(RendererCreate, WithoutADriverReturnsNullAndSaysWhy) {
         setenv("LIBGL_DRIVERS_PATH", "/nonexistent-velkin-drivers", 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         std::string error;
-        auto renderer = Renderer::Create(&error);
+        auto renderer = FrameRenderer::Create(&error);
         fprintf(stderr, "error: %s\n", error.c_str());
         std::exit(renderer == nullptr && error.find("OpenGL ES 3") != std::string::npos ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "error: no headless OpenGL ES 3 context: .*surfaceless");
 }
 
-TEST(Renderer, ReadsBackTopRowFirstAndOpaque) {
+TEST(FrameRenderer, ReadsBackTopRowFirstAndOpaque) {
   VELKIN_REQUIRE_RENDERER(renderer);
   FrameDescription f = OrthoFrame(64, 64);
   // A box in the upper half of the 3D view and a UI bar along the top of the screen.
@@ -58,7 +58,7 @@ TEST(Renderer, ReadsBackTopRowFirstAndOpaque) {
   EXPECT_EQ(Count(t, [](const Texture& img, int x, int y) { return img.Pixel(x, y)[3] != 255; }), 0);
 }
 
-TEST(Renderer, RefusesFramesWithoutPixelsAndKeepsWorking) {
+TEST(FrameRenderer, RefusesFramesWithoutPixelsAndKeepsWorking) {
   VELKIN_REQUIRE_RENDERER(renderer);
   std::vector<std::string> errors;
   int sink = Log::AddSink([&](LogLevel level, std::string_view m) {
@@ -79,7 +79,7 @@ TEST(Renderer, RefusesFramesWithoutPixelsAndKeepsWorking) {
   EXPECT_EQ(Count(t, IsColor(kBlue)), 64);
 }
 
-TEST(Renderer, FollowsSizeChangesBetweenFrames) {
+TEST(FrameRenderer, FollowsSizeChangesBetweenFrames) {
   VELKIN_REQUIRE_RENDERER(renderer);
   for (auto [w, h] : {std::pair{64, 32}, {17, 90}, {64, 32}}) {
     FrameDescription f = OrthoFrame(w, h);
@@ -114,7 +114,7 @@ FrameDescription BusyFrame(const std::shared_ptr<const Texture>& texture) {
   return f;
 }
 
-TEST(Renderer, SameFrameGivesSamePixels) {
+TEST(FrameRenderer, SameFrameGivesSamePixels) {
   VELKIN_REQUIRE_RENDERER(renderer);
   auto texture = std::make_shared<Texture>(2, 2);
   for (int i = 0; i < 4; ++i) texture->rgba[i * 4 + i % 3] = texture->rgba[i * 4 + 3] = 255;
@@ -125,7 +125,7 @@ TEST(Renderer, SameFrameGivesSamePixels) {
   EXPECT_TRUE(test::SamePixels(first, second));
 }
 
-TEST(Renderer, UploadsATextureAgainWhenItsRevisionChanges) {
+TEST(FrameRenderer, UploadsATextureAgainWhenItsRevisionChanges) {
   VELKIN_REQUIRE_RENDERER(renderer);
   auto texture = std::make_shared<Texture>(1, 1);
   auto paint = [&](glm::vec4 c) {
@@ -148,7 +148,7 @@ TEST(Renderer, UploadsATextureAgainWhenItsRevisionChanges) {
   EXPECT_TRUE(Near(renderer->Render(f), 8, 8, kBlue));
 }
 
-TEST(Renderer, DrawsATextureWithTheWrongPixelCountUntexturedAndSaysSo) {
+TEST(FrameRenderer, DrawsATextureWithTheWrongPixelCountUntexturedAndSaysSo) {
   VELKIN_REQUIRE_RENDERER(renderer);
   auto broken = std::make_shared<Texture>();
   broken->width = 4;

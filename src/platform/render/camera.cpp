@@ -1,0 +1,54 @@
+#include "platform/render/camera.h"
+
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+
+#include "platform/content/fields.h"
+#include "platform/loop/engine.h"
+
+namespace engine {
+
+Camera* Camera::Main() {
+  Engine* e = Engine::Current();
+  if (!e) return nullptr;
+  for (ObjectHandle h : e->FindObjectsWithTag(kMainCameraTag)) {
+    Object* o = h.Get();
+    if (!o) continue;
+    for (Camera* c : o->GetComponents<Camera>())
+      if (c->IsActiveAndEnabled()) return c;
+  }
+  return nullptr;
+}
+
+float Camera::Aspect() const {
+  const ScreenInfo& s = GetEngine().Screen();
+  return s.height > 0 ? static_cast<float>(s.width) / static_cast<float>(s.height) : 1.0f;
+}
+
+Ray Camera::ScreenPointToRay(const glm::vec2& pixel) const {
+  const ScreenInfo& s = GetEngine().Screen();
+  const float w = s.width > 0 ? static_cast<float>(s.width) : 1.0f;
+  const float h = s.height > 0 ? static_cast<float>(s.height) : 1.0f;
+  const float ndcX = pixel.x / w * 2 - 1;
+  const float ndcY = pixel.y / h * 2 - 1;
+  const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+  const glm::vec3 local(ndcX * tanHalf * (w / h), ndcY * tanHalf, 1.0f);
+  const Transform& t = GetTransform();
+  const glm::quat rotation = t.Rotation();
+  Ray ray;
+  ray.direction = glm::normalize(rotation * local);
+  ray.origin = t.Position() + rotation * (local * nearClip);
+  return ray;
+}
+
+void Camera::DescribeFields(Fields<Camera>& f) {
+  f.Add("cullingMask", &Camera::cullingMask)
+      .Add("clearMode", &Camera::clearMode)
+      .Add("backgroundColor", &Camera::backgroundColor)
+      .Add("fieldOfView", &Camera::fieldOfView)
+      .Add("nearClip", &Camera::nearClip)
+      .Add("farClip", &Camera::farClip);
+}
+
+}  // namespace engine
