@@ -1,5 +1,6 @@
 #include "core/register_core.h"
 
+#include "character/message_manager.h"
 #include "core/save_data_manager.h"
 #include "core/sorvia_state_manager.h"
 #include "platform/content/component_registry.h"
@@ -7,6 +8,7 @@
 namespace Ravo {
 
 void RegisterCoreComponents(engine::ComponentRegistry& registry) {
+  registry.Register<manager::MessageManager>();
   registry.Register<manager::SaveDataManager>();
   registry.Register<manager::SorviaStateManager>();
 }

@@ -125,7 +125,7 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
 
   engine::Log::SetEnabled(options.logEnabled);
   std::string sceneError;
-  if (!e.LoadScene("Title", &sceneError)) {
+  if (!options.startScene.empty() && !e.LoadScene(options.startScene, &sceneError)) {
     *error = sceneError;
     return nullptr;
   }
