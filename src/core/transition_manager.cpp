@@ -115,7 +115,10 @@ engine::Coroutine TransitionManager::LoadScene(SCENE_LIST nextScene) {
   SetActive(loading, true);
   // An AR scene starts its session behind the cover; the title shows as soon as it is there.
   if (nextScene != SCENE_LIST::TITLE) co_await engine::WaitForSeconds{kArMinimumCover};
-  co_await engine::WaitUntil{[load] { return load->isDone; }};
+  // The operation lives in this frame; the condition only points at it (GCC 12 mishandles a
+  // capture with a destructor in a co_await operand).
+  const engine::SceneLoadOperation* operation = load.get();
+  co_await engine::WaitUntil{[operation] { return operation->isDone; }};
   SetActive(warningRect, false);
   SetActive(loading, false);
   // The indicator may spin; it starts upright next time. Without one there is nothing to reset.
