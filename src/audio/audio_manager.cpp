@@ -18,7 +18,8 @@ AudioManager::AudioManager() {
 void AudioManager::OnCreate() {
   if (!CheckInstance()) return;
   GetEngine().DontDestroyOnLoad(GetObjectHandle());
-  auto fill = [](engine::ObjectHandle holder, unsigned count, std::vector<engine::Ref<engine::AudioSource>>& list) {
+  auto fill = [](engine::ObjectHandle holder, unsigned count,
+                 std::vector<engine::Ref<engine::AudioSource>>& list) {
     engine::Object* o = holder.Get();
     if (!o) return;
     for (unsigned i = 0; i < count; ++i) list.emplace_back(o->AddComponent<engine::AudioSource>());
@@ -29,7 +30,8 @@ void AudioManager::OnCreate() {
 
 float AudioManager::StartVolume() {
   // The level a fresh volume holder starts with, when there is none.
-  const float level = VolumeManager::Slot() ? VolumeManager::Slot()->SeVolume : VolumeManager::kDefaultSeVolume;
+  const float level =
+      VolumeManager::Slot() ? VolumeManager::Slot()->SeVolume : VolumeManager::kDefaultSeVolume;
   return level * 0.5f;
 }
 
@@ -45,8 +47,8 @@ void AudioManager::PlaySound(SOUND sound, bool loop) {
   Play(&AudioManager::SoundAudioSourceList, SoundObj, "SOUND/" + it->second, &loop, true);
 }
 
-void AudioManager::Play(SourceList list, engine::ObjectHandle holder, const std::string& path, const bool* loop,
-                        bool isMusic) {
+void AudioManager::Play(SourceList list, engine::ObjectHandle holder, const std::string& path,
+                        const bool* loop, bool isMusic) {
   auto* resources = GetEngine().Services().Get<engine::Resources>();
   // A clip that cannot be loaded leaves the source silent; Load logs which file is missing.
   std::shared_ptr<engine::AudioClip> clip = resources ? resources->LoadAudio(path) : nullptr;
@@ -89,8 +91,12 @@ void AudioManager::WatchTemporary(SourceList list, engine::AudioSource& source) 
                  }));
 }
 
-void AudioManager::StopAllSound(float fadeTime) { StopAll(&AudioManager::SoundAudioSourceList, fadeTime); }
-void AudioManager::StopAllSE(float fadeTime) { StopAll(&AudioManager::SeAudioSourceList, fadeTime); }
+void AudioManager::StopAllSound(float fadeTime) {
+  StopAll(&AudioManager::SoundAudioSourceList, fadeTime);
+}
+void AudioManager::StopAllSE(float fadeTime) {
+  StopAll(&AudioManager::SeAudioSourceList, fadeTime);
+}
 
 void AudioManager::StopAll(SourceList list, float fadeTime) {
   engine::Resources* resources = GetEngine().Services().Get<engine::Resources>();

@@ -48,7 +48,8 @@ class AudioManager : public SingletonBehaviour<AudioManager> {
 
  private:
   using SourceList = std::vector<engine::Ref<engine::AudioSource>> AudioManager::*;
-  void Play(SourceList list, engine::ObjectHandle holder, const std::string& path, const bool* loop, bool isMusic);
+  void Play(SourceList list, engine::ObjectHandle holder, const std::string& path, const bool* loop,
+            bool isMusic);
   void StopAll(SourceList list, float fadeTime);
   // A temporary source leaves the pool in the frame it is first seen silent.
   void WatchTemporary(SourceList list, engine::AudioSource& source);

@@ -11,19 +11,26 @@ CrashRecorder::CrashRecorder(engine::Engine& engine) : engine_(engine) {
   listener_ = engine::UnhandledErrors::AddListener([this](std::string_view where, std::string_view what) {
     // Listeners are process-wide: only errors caught while this engine runs belong to this run.
     if (engine::Engine::Current() != &engine_) return;
-    records_.push_back({engine_.GetTime().FrameCount(), engine_.GetTime().Seconds(), std::string(where),
-                        std::string(what)});
+    records_.push_back(
+        {engine_.GetTime().FrameCount(), engine_.GetTime().Seconds(), std::string(where), std::string(what)});
   });
 }
 
-CrashRecorder::~CrashRecorder() { engine::UnhandledErrors::RemoveListener(listener_); }
-
-CrashRecorder& CrashRecorder::Start(engine::Engine& engine) {
-  return engine.Services().GetOrCreate<CrashRecorder>([&engine] { return std::make_unique<CrashRecorder>(engine); });
+CrashRecorder::~CrashRecorder() {
+  engine::UnhandledErrors::RemoveListener(listener_);
 }
 
-CrashRecorder* CrashRecorder::Of(engine::Engine& engine) { return engine.Services().Get<CrashRecorder>(); }
+CrashRecorder& CrashRecorder::Start(engine::Engine& engine) {
+  return engine.Services().GetOrCreate<CrashRecorder>(
+      [&engine] { return std::make_unique<CrashRecorder>(engine); });
+}
 
-void CrashReporter::OnCreate() { CrashRecorder::Start(GetEngine()); }
+CrashRecorder* CrashRecorder::Of(engine::Engine& engine) {
+  return engine.Services().Get<CrashRecorder>();
+}
+
+void CrashReporter::OnCreate() {
+  CrashRecorder::Start(GetEngine());
+}
 
 }  // namespace Ravo::utility

@@ -8,9 +8,12 @@ PLATFORM PlatformChecker::DetectPlatform() {
   engine::Device* device = engine::Device::Current();
   if (!device) return PLATFORM::EDITOR;
   switch (device->application->Platform()) {
-    case engine::RuntimePlatform::Android: return PLATFORM::ANDROID;
-    case engine::RuntimePlatform::Ios: return PLATFORM::IOS;
-    case engine::RuntimePlatform::Editor: return PLATFORM::EDITOR;
+    case engine::RuntimePlatform::Android:
+      return PLATFORM::ANDROID;
+    case engine::RuntimePlatform::Ios:
+      return PLATFORM::IOS;
+    case engine::RuntimePlatform::Editor:
+      return PLATFORM::EDITOR;
   }
   return PLATFORM::EDITOR;
 }

@@ -10,7 +10,8 @@ namespace Ravo::manager {
 class PlatformChecker : public SingletonBehaviour<PlatformChecker> {
  public:
   static void DescribeFields(engine::Fields<PlatformChecker>& f) {
-    f.Add("ARCoreManager", &PlatformChecker::ARCoreManager).Add("ARKitManager", &PlatformChecker::ARKitManager);
+    f.Add("ARCoreManager", &PlatformChecker::ARCoreManager)
+        .Add("ARKitManager", &PlatformChecker::ARKitManager);
   }
 
   // The installed phone's platform; a run with no phone installed is a desktop (editor) run.

@@ -52,7 +52,8 @@ void TitleManager::Arm() {
   }
   if (engine::Image* picture = titleImage.Get()) {
     auto& taps = picture->GetObject().AddComponent<engine::PointerEvents>();
-    Own(taps.OnPointerClick().First().Subscribe([this](const engine::PointerEventData&) { Enter(SCENE_LIST::GAME); }));
+    Own(taps.OnPointerClick().First().Subscribe(
+        [this](const engine::PointerEventData&) { Enter(SCENE_LIST::GAME); }));
   }
   if (engine::Button* contacts = contactsButton.Get()) {
     Own(contacts->OnClick().ThrottleFirst(1.0).Subscribe([this](engine::Unit) { OpenContacts(); }));

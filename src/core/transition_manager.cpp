@@ -16,7 +16,9 @@ struct NativeResolution {
 constexpr double kArResolutionDivisor = 1.25;
 constexpr double kArMinimumCover = 4.0;
 
-bool IsArScene(SCENE_LIST scene) { return scene == SCENE_LIST::GAME || scene == SCENE_LIST::MARKER; }
+bool IsArScene(SCENE_LIST scene) {
+  return scene == SCENE_LIST::GAME || scene == SCENE_LIST::MARKER;
+}
 
 void SetActive(const engine::Ref<engine::UiRect>& rect, bool active) {
   if (engine::UiRect* r = rect.Get()) r->GetObject().SetActive(active);
@@ -52,7 +54,8 @@ void TransitionManager::OnFirstFrame() {
   e.SetTargetFrameRate(30);
   e.Screen().neverSleep = true;
   glm::vec2& native = resolution();
-  if (native.x == 0 || native.y == 0) native = {static_cast<float>(e.Screen().width), static_cast<float>(e.Screen().height)};
+  if (native.x == 0 || native.y == 0)
+    native = {static_cast<float>(e.Screen().width), static_cast<float>(e.Screen().height)};
   SetActive(loading, false);
 
   engine::Object* fade = GetTransform().Find("Canvas/Fade").Get();

@@ -13,6 +13,8 @@ void SaveDataDebugger::DescribeFields(engine::Fields<SaveDataDebugger>& f) {
       .Add("saveButton", &SaveDataDebugger::saveButton);
 }
 
-void DebugObject::OnCreate() { GetEngine().Destroy(GetObjectHandle()); }
+void DebugObject::OnCreate() {
+  GetEngine().Destroy(GetObjectHandle());
+}
 
 }  // namespace Ravo::debug

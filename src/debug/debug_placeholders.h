@@ -22,7 +22,9 @@ class SaveDataDebugger : public engine::Component {
 
 class TitleDebugUI : public engine::Component {
  public:
-  static void DescribeFields(engine::Fields<TitleDebugUI>& f) { f.Add("saveDataDebug", &TitleDebugUI::saveDataDebug); }
+  static void DescribeFields(engine::Fields<TitleDebugUI>& f) {
+    f.Add("saveDataDebug", &TitleDebugUI::saveDataDebug);
+  }
   engine::ObjectHandle saveDataDebug;
 };
 

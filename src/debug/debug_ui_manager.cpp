@@ -45,7 +45,8 @@ void DebugUIManager::OnFirstFrame() {
   onClick(crashButton, [] { throw std::runtime_error("debug crashTest"); });
   onClick(BGActiveButton, [this] { ToggleBackground(); });
   if (engine::Text* label = graphicAPIText.Get()) {
-    if (engine::Device* device = engine::Device::Current()) label->text = "GraphicAPI " + device->systemInfo->GraphicsApi();
+    if (engine::Device* device = engine::Device::Current())
+      label->text = "GraphicAPI " + device->systemInfo->GraphicsApi();
   }
 }
 

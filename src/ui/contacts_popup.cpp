@@ -51,8 +51,8 @@ void ContactsPopup::OnFirstFrame() {
 
 void ContactsPopup::OpenMailComposer() {
   engine::Device& device = engine::Device::Require();
-  const std::string body = BuildMailBody(device.systemInfo->DeviceModel(), device.systemInfo->OperatingSystem(),
-                                         device.application->Version());
+  const std::string body = BuildMailBody(device.systemInfo->DeviceModel(),
+                                         device.systemInfo->OperatingSystem(), device.application->Version());
   device.application->OpenUrl(BuildMailUrl(MAILADDRESS, body));
 }
 

@@ -32,9 +32,13 @@ engine::Tween ScaleTo(engine::UiRect& rect, glm::vec3 to, double duration) {
 
 }  // namespace
 
-void PopupBase::DescribeFields(engine::Fields<PopupBase>& f) { DescribePopupFields(f); }
+void PopupBase::DescribeFields(engine::Fields<PopupBase>& f) {
+  DescribePopupFields(f);
+}
 
-engine::UiRect* PopupBase::GetContentsRect() const { return contentsRect.Get(); }
+engine::UiRect* PopupBase::GetContentsRect() const {
+  return contentsRect.Get();
+}
 
 void PopupBase::OnFirstFrame() {
   Require(popup, "popup").SetScale({0, 0, 0});

@@ -25,8 +25,12 @@ class PopupBase : public engine::Component {
   // Closes; a request while a close is running is ignored, so the close action and the
   // destruction happen once.
   void Hide(bool destroy);
-  void SetOpenCallback(std::function<void()> onOpenComp) { OnOpenPopupCompleteCallback = std::move(onOpenComp); }
-  void SetCloseCallback(std::function<void()> onCloseComp) { OnClosePopupCompleteCallback = std::move(onCloseComp); }
+  void SetOpenCallback(std::function<void()> onOpenComp) {
+    OnOpenPopupCompleteCallback = std::move(onOpenComp);
+  }
+  void SetCloseCallback(std::function<void()> onCloseComp) {
+    OnClosePopupCompleteCallback = std::move(onCloseComp);
+  }
   engine::UiRect* GetContentsRect() const;
   void SetCloseActionDestroy(bool flg) { closeActionDestroy = flg; }
   bool IsClosing() const { return closing_; }

@@ -1,12 +1,13 @@
 // Effects and music from the pools: overlapping sounds, start volumes, the music fade-out with its
 // release, temporary sources, unloadable clips, and the volume holder's levels.
+#include "audio/audio_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
 
 #include "app/support/app_ui_test.h"
-#include "audio/audio_manager.h"
 #include "audio/volume_manager.h"
 #include "core/save_data_manager.h"
 #include "platform/audio/audio_output.h"
@@ -88,7 +89,8 @@ TEST_P(StartVolumes, EffectsAndMusicStartAtHalfTheEffectLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, StartVolumes,
                          ::testing::Values(Level{"Default", 0.25f, 0.125f}, Level{"Full", 1.0f, 0.5f},
-                                           Level{"Muted", 0.0f, 0.0f}, Level{"NoVolumeHolder", std::nullopt, 0.125f}),
+                                           Level{"Muted", 0.0f, 0.0f},
+                                           Level{"NoVolumeHolder", std::nullopt, 0.125f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Sounds, ALevelChangeLeavesPlayingMusicAlone) {

@@ -1,12 +1,13 @@
 // The story window: pages typed at the caption speed, taps that complete and turn pages, the
 // callback after the last page, pictures cached per scenario, and scenarios that are empty,
 // missing, malformed or replaced while a page types.
+#include "character/message_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/support/app_ui_test.h"
-#include "character/message_manager.h"
 #include "platform/resources/resources.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/image.h"
@@ -19,9 +20,12 @@ using Ravo::manager::MessageManager;
 constexpr const char* kBackground = "StoryWindow/Background";
 
 std::string Row(const std::string& speaker, const std::string& text, const std::string& picture) {
-  return R"({"Speaker": ")" + speaker + R"(", "Text": ")" + text + R"(", "SpeakerImageFile": ")" + picture + R"("})";
+  return R"({"Speaker": ")" + speaker + R"(", "Text": ")" + text + R"(", "SpeakerImageFile": ")" + picture +
+         R"("})";
 }
-std::string Scenario(const std::string& rows) { return R"({"sheets": [{"name": "s", "list": [)" + rows + "]}]}"; }
+std::string Scenario(const std::string& rows) {
+  return R"({"sheets": [{"name": "s", "list": [)" + rows + "]}]}";
+}
 
 class Story : public app_test::AppUiTest {
  protected:
@@ -31,11 +35,14 @@ class Story : public app_test::AppUiTest {
     content.Write("STORY/ten.json", Scenario(Row("", "あいうえおかきくけこ", "")));
     content.Write("STORY/rich.json", Scenario(Row("", "<color=#ff0000>あいうえお</color>かきくけこ", "")));
     content.Write("STORY/empty.json", Scenario(""));
-    content.Write("STORY/pages.json", Scenario(Row("妖精", "はじめのページ", "fairy") + "," + Row("妖精", "つぎのページ", "fairy") +
-                                            "," + Row("", "なにもないページ", "missing")));
+    content.Write("STORY/pages.json", Scenario(Row("妖精", "はじめのページ", "fairy") + "," +
+                                               Row("妖精", "つぎのページ", "fairy") + "," +
+                                               Row("", "なにもないページ", "missing")));
     content.Write("STORY/two_sheets.json", R"({"sheets": [{"list": [)" + Row("", "一", "") + R"(]},
-        {"list": [)" + Row("", "二", "") + "," + Row("", "三", "") + "]}]}");
-    content.Write("STORY/pictures.json", Scenario(Row("エルヴァン", "あ", "elvarn") + "," + Row("妖精", "い", "fairy")));
+        {"list": [)" + Row("", "二", "") + "," +
+                                               Row("", "三", "") + "]}]}");
+    content.Write("STORY/pictures.json",
+                  Scenario(Row("エルヴァン", "あ", "elvarn") + "," + Row("妖精", "い", "fairy")));
     content.Write("STORY/bad.json", R"({"sheets": {"list": []}})");
     Start();
     ASSERT_TRUE(engine().LoadScene("Story"));
@@ -131,7 +138,7 @@ TEST_F(Story, LoadingAnotherScenarioWhileAPageTypesStartsItCleanly) {
 }
 
 TEST_F(Story, TheEndReleasesTheScenarioPicturesNoLongerShown) {
-  Load("pictures");  // shows the first page
+  Load("pictures");                               // shows the first page
   for (int i = 0; i < 3; ++i) story->NextPage();  // complete it, turn, complete the last
   ASSERT_EQ(finished, 0);
   ASSERT_TRUE(host->Resources().IsResident("IMAGE/elvarn"));

@@ -1,11 +1,11 @@
 // The save store's flags and volumes as the store holds them: stored values other than 1, failed
 // writes that must not flush, and clearing everything.
-#include <gtest/gtest.h>
+#include "core/save_data_manager.h"
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include "app/support/app_ui_test.h"
-#include "core/save_data_manager.h"
 #include "platform/storage/key_value_store.h"
 
 namespace {
@@ -18,7 +18,8 @@ class SaveData : public app_test::AppUiTest {
     UseMinimalContent();
     Start();
     save = &engine().CreateObject("Save")->AddComponent<SaveDataManager>();
-    host->Store().SetObserver([this](const engine::StoreEvent& e) { flushes += e.kind == engine::StoreEventKind::Flush; });
+    host->Store().SetObserver(
+        [this](const engine::StoreEvent& e) { flushes += e.kind == engine::StoreEventKind::Flush; });
   }
   SaveDataManager* save = nullptr;
   int flushes = 0;

@@ -18,7 +18,8 @@ template <class T>
 int LiveCount(engine::Engine& e) {
   int n = 0;
   for (engine::ObjectHandle root : e.RootObjects())
-    if (engine::Object* o = root.Get(); o && !o->MarkedForDestroy()) n += static_cast<int>(o->GetComponentsInChildren<T>(true).size());
+    if (engine::Object* o = root.Get(); o && !o->MarkedForDestroy())
+      n += static_cast<int>(o->GetComponentsInChildren<T>(true).size());
   return n;
 }
 

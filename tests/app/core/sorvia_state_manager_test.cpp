@@ -1,15 +1,15 @@
 // The experience state as its subscribers see it: the first states of each scene, the fairy timer,
 // several writes in one frame, and the prologue read to its end.
-#include <gtest/gtest.h>
+#include "core/sorvia_state_manager.h"
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
 #include "app/support/app_ui_test.h"
 #include "character/message_manager.h"
-#include "core/sorvia_state_manager.h"
 #include "platform/storage/key_value_store.h"
 
 namespace {
@@ -76,7 +76,8 @@ TEST_P(FairyTime, PlaneSceneWithTheTutorialDoneShowsTheFairyThenSearches) {
   long long written = -1;  // the frame in which the timer wrote the state
   for (int i = 0; i < (GetParam() + 1) * 30; ++i) {
     Frames(1);
-    if (written < 0 && state()->SorviaState == SORVIA_STATE::PLANE_SEARCH) written = engine().GetTime().FrameCount();
+    if (written < 0 && state()->SorviaState == SORVIA_STATE::PLANE_SEARCH)
+      written = engine().GetTime().FrameCount();
   }
   EXPECT_EQ(States(), (std::vector<SORVIA_STATE>{SORVIA_STATE::STORY, SORVIA_STATE::FAIRY_MAGIC,
                                                  SORVIA_STATE::PLANE_SEARCH}));
@@ -111,7 +112,8 @@ TEST_F(StateFlow, OnlyTheLastOfSeveralWritesInOneFrameIsDelivered) {
 TEST_F(StateFlow, PrologueReadToTheEndStartsTheFairyAndStoresTheTutorial) {
   StartWith();
   int flushes = 0;
-  host->Store().SetObserver([&](const engine::StoreEvent& e) { flushes += e.kind == engine::StoreEventKind::Flush; });
+  host->Store().SetObserver(
+      [&](const engine::StoreEvent& e) { flushes += e.kind == engine::StoreEventKind::Flush; });
   Enter("AR");
   Frames(2);
   ASSERT_TRUE(StoryShown());

@@ -1,8 +1,7 @@
 // The start-up components: the platform checker and its AR manager template, the version label,
 // the log switch and the crash recorder.
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <stdexcept>
 
@@ -48,11 +47,13 @@ TEST_P(Platforms, TheCheckerReportsThePlatformAndBringsItsArManager) {
   EXPECT_FALSE(Find(GetParam().platform == manager::PLATFORM::IOS ? "ARCoreSession" : "ARKitSession"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, Platforms,
-                         ::testing::Values(PlatformCase{engine::RuntimePlatform::Android, manager::PLATFORM::ANDROID, "ARCoreSession"},
-                                           PlatformCase{engine::RuntimePlatform::Ios, manager::PLATFORM::IOS, "ARKitSession"},
-                                           PlatformCase{engine::RuntimePlatform::Editor, manager::PLATFORM::EDITOR, "ARCoreSession"}),
-                         [](const auto& info) { return std::string(engine::RuntimePlatformName(info.param.device)); });
+INSTANTIATE_TEST_SUITE_P(
+    Devices, Platforms,
+    ::testing::Values(
+        PlatformCase{engine::RuntimePlatform::Android, manager::PLATFORM::ANDROID, "ARCoreSession"},
+        PlatformCase{engine::RuntimePlatform::Ios, manager::PLATFORM::IOS, "ARKitSession"},
+        PlatformCase{engine::RuntimePlatform::Editor, manager::PLATFORM::EDITOR, "ARCoreSession"}),
+    [](const auto& info) { return std::string(engine::RuntimePlatformName(info.param.device)); });
 
 TEST_F(Startup, ADuplicateCheckerBringsNoSecondArManager) {
   StartScene(R"({"name": "A", "components": [{"type": "PlatformChecker", "ARCoreManager": "ARCoreManager"}]},
@@ -83,8 +84,9 @@ struct LogSwitchCase {
 class LogSwitch : public Startup, public ::testing::WithParamInterface<LogSwitchCase> {};
 
 TEST_P(LogSwitch, SilencesTheLogUnlessTheSceneOrTheHostKeepsIt) {
-  StartScene(fmt::format(R"({{"name": "Init", "components": [{{"type": "SorviaInitializer", "disableLog": {}}}]}})",
-                         GetParam().disableLog));
+  StartScene(
+      fmt::format(R"({{"name": "Init", "components": [{{"type": "SorviaInitializer", "disableLog": {}}}]}})",
+                  GetParam().disableLog));
   if (!GetParam().hostKeepsLog) engine().Services().Set<utility::LogSwitchOverride>(nullptr);
   ASSERT_TRUE(engine::Log::Enabled());
   ASSERT_TRUE(engine().LoadScene("Start"));

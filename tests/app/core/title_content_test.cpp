@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/support/app_ui_test.h"
 #include "audio/audio_manager.h"
 #include "audio/volume_manager.h"
 #include "character/message_manager.h"
@@ -16,7 +17,6 @@
 #include "platform/resources/resources.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
-#include "app/support/app_ui_test.h"
 #include "ui/contacts_popup.h"
 
 namespace {
@@ -57,7 +57,8 @@ TEST_F(TitleContent, TitleCarriesThePersistentManagersAndTheFadeCanvas) {
   engine::Object* overlay = engine().FindWithTag("TransitionCanvas").Get();
   ASSERT_TRUE(overlay);
   EXPECT_EQ(overlay->Path(), "PersistentManagers/TransitionManager/Canvas");
-  EXPECT_EQ(manager::TransitionManager::Slot()->fadeImage.Get(), Get<engine::Image>("PersistentManagers/TransitionManager/Canvas/Fade"));
+  EXPECT_EQ(manager::TransitionManager::Slot()->fadeImage.Get(),
+            Get<engine::Image>("PersistentManagers/TransitionManager/Canvas/Fade"));
   EXPECT_EQ(manager::AudioManager::Slot()->SeAudioSourceList.size(), 3u);
   EXPECT_EQ(manager::AudioManager::Slot()->SoundAudioSourceList.size(), 1u);
 }
@@ -81,7 +82,9 @@ TEST_F(TitleContent, StoriesHaveTheScenarioShapeAndTheirPictures) {
     const auto& rows = story->Json()["sheets"][0]["list"];
     EXPECT_GE(rows.size(), 3u) << name;
     for (const auto& row : rows) {
-      EXPECT_TRUE(row["Speaker"].is_string() && row["Text"].is_string() && row["SpeakerImageFile"].is_string()) << name;
+      EXPECT_TRUE(row["Speaker"].is_string() && row["Text"].is_string() &&
+                  row["SpeakerImageFile"].is_string())
+          << name;
       const std::string picture = row["SpeakerImageFile"].get<std::string>();
       if (!picture.empty()) EXPECT_TRUE(host->Resources().LoadSprite("IMAGE/" + picture)) << picture;
     }

@@ -1,12 +1,13 @@
 // The title screen as the user meets it: a first second in which nothing reacts, the marker entry
 // unlocked by the first full play, one scene change per visit, the contact form's throttle and the
 // music fading out on the way into an AR scene.
+#include "core/title_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "app/support/app_ui_test.h"
-#include "core/title_manager.h"
 #include "platform/audio/audio_output.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/ui/button.h"

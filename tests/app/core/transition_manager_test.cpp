@@ -1,16 +1,16 @@
 // Scene changes behind the fade: the AR cover of at least 4 s, the resolution of each scene, the
 // missing fade image, the photo flash and the display settings.
-#include <gtest/gtest.h>
+#include "core/transition_manager.h"
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
-#include "core/transition_manager.h"
+#include "app/support/app_ui_test.h"
 #include "platform/ui/image.h"
 #include "platform/ui/ui_rect.h"
-#include "app/support/app_ui_test.h"
 
 namespace {
 
@@ -27,9 +27,11 @@ std::string TransitionTemplate(const TemplateOptions& o) {
   std::string canvasChildren;
   if (o.fadeImage)
     canvasChildren += fmt::format(R"({{"name": "Fade", "components": [{{"type": "UiRect", "size": [{}, {}]}},
-        {{"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": false}}]}},)", o.fadeSize.x, o.fadeSize.y);
+        {{"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": false}}]}},)",
+                                  o.fadeSize.x, o.fadeSize.y);
   canvasChildren += R"({"name": "Warning", "active": false, "components": [{"type": "UiRect"}]})";
-  if (o.loading) canvasChildren += R"(, {"name": "Loading", "rotation": [0, 0, 45], "components": [{"type": "UiRect"}]})";
+  if (o.loading)
+    canvasChildren += R"(, {"name": "Loading", "rotation": [0, 0, 45], "components": [{"type": "UiRect"}]})";
   return fmt::format(R"({{"root": {{"name": "Managers", "children": [{{"name": "TransitionManager",
       "components": [{{"type": "TransitionManager", "warningRect": "TransitionManager/Canvas/Warning"{}}}],
       "children": [{{"name": "Canvas", "tag": "TransitionCanvas", "components": [{{"type": "Canvas", "sortOrder": 100}}],
@@ -225,7 +227,8 @@ TEST_F(Transitions, FlashIsWhiteThenClearsAndCallsBackAfterPointFourFiveSeconds)
     SCOPED_TRACE(withCallback ? "with callback" : "without callback");
     std::optional<double> calledAt;
     const double start = Now();
-    tm()->PlayFlashAnimation(withCallback ? std::function<void()>([&] { calledAt = Now() - start; }) : nullptr);
+    tm()->PlayFlashAnimation(withCallback ? std::function<void()>([&] { calledAt = Now() - start; })
+                                          : nullptr);
     bool stayedWhite = true;
     while (Now() - start < 0.25 - 1e-6) {
       Frames(1);

@@ -1,10 +1,11 @@
 // The testers' panel: the toggle, the background switch before and after the world is placed,
 // hiding the debug UI, the crash test reaching the crash recorder, and DebugObject.
+#include "debug/debug_ui_manager.h"
+
 #include <gtest/gtest.h>
 
 #include "app/support/app_ui_test.h"
 #include "core/crash_reporter.h"
-#include "debug/debug_ui_manager.h"
 #include "platform/ui/text.h"
 
 namespace {
@@ -18,7 +19,8 @@ class DebugPanel : public app_test::AppUiTest {
     UseCopyOfRealContent();
     WriteScene("Debug", std::string(R"({"objects": [
         {"name": "Startup", "components": [{"type": "CrashReporter"}]},
-        {"template": "DebugCanvas"})") + extraObjects + "]}");
+        {"template": "DebugCanvas"})") +
+                            extraObjects + "]}");
     Start();
     ASSERT_TRUE(engine().LoadScene("Debug"));
     Frames(1);

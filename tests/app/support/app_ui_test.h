@@ -26,15 +26,18 @@ class AppUiTest : public testing_support::AppTest {
   // The test's own content folder, starting as a copy of the real content.
   void UseCopyOfRealContent() {
     UseOwnContent();
-    std::filesystem::copy(VELKIN_TEST_CONTENT, content.Path(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(
+        VELKIN_TEST_CONTENT, content.Path(),
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   }
   // The test's own content folder with nothing but a room.
   void UseMinimalContent() {
     UseOwnContent();
     content.Write("rooms/living_room.json", kMinimalRoom);
   }
-  void WriteScene(const std::string& name, const std::string& json) { content.Write("scenes/" + name + ".json", json); }
+  void WriteScene(const std::string& name, const std::string& json) {
+    content.Write("scenes/" + name + ".json", json);
+  }
   void WriteTemplate(const std::string& name, const std::string& json) {
     content.Write("templates/" + name + ".json", json);
   }

@@ -1,11 +1,12 @@
 // Press feedback: growing while held, settling back after the delay when released or left, the
 // 20-frame throttle of presses, and the resting scale taken at the call.
+#include "ui/button_utility.h"
+
 #include <gtest/gtest.h>
 
 #include "app/support/app_ui_test.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_rect.h"
-#include "ui/button_utility.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // The support mail: the body's exact lines, an address, subject and body that decode back to the
 // very text whatever the device calls itself, and one composer per second at most.
+#include "ui/contacts_popup.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -10,7 +12,6 @@
 #include "app/ui/popup_fixture.h"
 #include "sim/device/device_call_log.h"
 #include "sim/device/sim_device.h"
-#include "ui/contacts_popup.h"
 #include "ui/uri_escape.h"
 
 namespace {
@@ -45,24 +46,31 @@ std::string ExpectedBody(const std::string& model, const std::string& os, const 
          "▼発生した現象の詳細\n"
          "\n"
          "\xE2\x97\xBC\xEF\xB8\x8E以下の項目は編集しないよう、お願いいたします。\n"
-         "端末情報:" + model + "\n"
-         "OS:" + os + "\n"
-         "アプリバージョン" + version;
+         "端末情報:" +
+         model +
+         "\n"
+         "OS:" +
+         os +
+         "\n"
+         "アプリバージョン" +
+         version;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines(1);
   for (char c : text) {
-    if (c == '\n') lines.emplace_back();
-    else lines.back().push_back(c);
+    if (c == '\n')
+      lines.emplace_back();
+    else
+      lines.back().push_back(c);
   }
   return lines;
 }
 
 class Contacts : public app_test::PopupTest {
  protected:
-  void StartContacts(const std::string& model = "Velkin Sim Phone", const std::string& os = "Android OS 13 / API-33",
-                     const std::string& version = "1.0.3") {
+  void StartContacts(const std::string& model = "Velkin Sim Phone",
+                     const std::string& os = "Android OS 13 / API-33", const std::string& version = "1.0.3") {
     options.device.deviceModel = model;
     options.device.operatingSystem = os;
     options.device.appVersion = version;
@@ -72,7 +80,8 @@ class Contacts : public app_test::PopupTest {
   }
   std::vector<std::string> OpenedUrls() {
     std::vector<std::string> urls;
-    for (auto& call : host->Device().Calls().Of(sim::DeviceCallKind::OpenUrl)) urls.push_back(call.arguments.at(0));
+    for (auto& call : host->Device().Calls().Of(sim::DeviceCallKind::OpenUrl))
+      urls.push_back(call.arguments.at(0));
     return urls;
   }
   void TapContact() { TapOn("Canvas/ContactsPopup/Panel/Contents/ContactButton"); }
@@ -118,15 +127,16 @@ TEST_P(MailUrl, DecodesBackToTheExactSubjectAndBody) {
             std::optional<std::string>(ExpectedBody(GetParam().model, GetParam().os, "2.10.0-rc1")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, MailUrl,
-    ::testing::Values(Device{"Spaces", "Pixel 7 Pro", "Android OS 14 / API-34"},
-                      Device{"Slashes", "SM-G991B/DS", "Android OS 13 / API-33 (TP1A.220624.014/G991BXXU5CVLL)"},
-                      Device{"Parentheses", "iPad (10th generation)", "iOS 17.1"},
-                      Device{"QueryCharacters", "A&B?C#D=E+F%G", "OS?x=1&y=2#top"},
-                      Device{"LineBreaks", "Model\nWith\r\nBreaks", "line one\nline two"},
-                      Device{"Japanese", "ヴェルキン 端末", "テストOS 1.0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, MailUrl,
+                         ::testing::Values(Device{"Spaces", "Pixel 7 Pro", "Android OS 14 / API-34"},
+                                           Device{"Slashes", "SM-G991B/DS",
+                                                  "Android OS 13 / API-33 (TP1A.220624.014/G991BXXU5CVLL)"},
+                                           Device{"Parentheses", "iPad (10th generation)", "iOS 17.1"},
+                                           Device{"QueryCharacters", "A&B?C#D=E+F%G", "OS?x=1&y=2#top"},
+                                           Device{"LineBreaks", "Model\nWith\r\nBreaks",
+                                                  "line one\nline two"},
+                                           Device{"Japanese", "ヴェルキン 端末", "テストOS 1.0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Contacts, TwoTapsWithinASecondOpenTheComposerOnce) {
   StartContacts();

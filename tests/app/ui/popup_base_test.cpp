@@ -132,7 +132,9 @@ TEST_P(BackKeyPlatform, ClosesOnlyOnAndroid) {
 INSTANTIATE_TEST_SUITE_P(Platforms, BackKeyPlatform,
                          ::testing::Values(engine::RuntimePlatform::Android, engine::RuntimePlatform::Ios,
                                            engine::RuntimePlatform::Editor),
-                         [](const auto& info) { return std::string(engine::RuntimePlatformName(info.param)); });
+                         [](const auto& info) {
+                           return std::string(engine::RuntimePlatformName(info.param));
+                         });
 
 TEST_F(Popups, WithoutAnAudioManagerClosingIsSilent) {
   StartPopups();

@@ -29,7 +29,8 @@ class PopupTest : public AppUiTest {
     Frames(1);
   }
   // Created, given a close action that counts, and shown, in one frame as openers do.
-  Ravo::popup::PopupBase* Open(bool outAreaVisible = true, int* closed = nullptr, const char* name = "TestPopup") {
+  Ravo::popup::PopupBase* Open(bool outAreaVisible = true, int* closed = nullptr,
+                               const char* name = "TestPopup") {
     engine::ObjectHandle h = engine().Instantiate(name, engine().FindByPath("Canvas"));
     auto* p = h ? h->GetComponent<Ravo::popup::PopupBase>() : nullptr;
     EXPECT_TRUE(p);
