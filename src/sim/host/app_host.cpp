@@ -4,6 +4,10 @@
 
 #include "platform/audio/audio_output.h"
 #include "platform/audio/audio_components.h"
+#include "platform/physics/physics_components.h"
+#include "platform/render/render_components.h"
+#include "platform/timeline/timeline_components.h"
+#include "platform/ui/register_ui.h"
 #include "platform/content/content_library.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
@@ -16,12 +20,19 @@
 #include "sim/ar/sim_arcore_service.h"
 #include "sim/ar/sim_arkit_service.h"
 #include "sim/device/sim_device.h"
+#include "sim/host/hooks_setup.h"
+#include "platform/timeline/timeline_loader.h"
+#include "platform/timeline/timeline_system.h"
 #include "sim/input/scripted_input.h"
 
 namespace sim {
 
 void RegisterAllComponents(engine::ComponentRegistry& registry) {
   engine::RegisterAudioComponents(registry);
+  engine::RegisterUiComponents(registry);
+  engine::RegisterRenderComponents(registry);
+  engine::RegisterPhysicsComponents(registry);
+  engine::RegisterTimelineComponents(registry);
   Ravo::RegisterAppComponents(registry);
 }
 
@@ -122,6 +133,11 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   e.SetSceneSource(p.content.get());
   e.SetTemplateSource(p.content.get());
   e.SetInputSource(&p.input);
+  engine::TimelineSystem& timelines = engine::TimelineSystem::Of(e);
+  RegisterAllHooks(timelines.Hooks());
+  timelines.SetLoader([resources = p.resources.get()](const std::string& path) {
+    return engine::LoadTimelineAsset(*resources, path);
+  });
 
   engine::Log::SetEnabled(options.logEnabled);
   std::string sceneError;
