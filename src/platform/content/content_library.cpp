@@ -38,10 +38,6 @@ std::string Escape(const std::string& key) {
 
 }  // namespace
 
-std::string ContentProblem::ToString() const {
-  return fmt::format("{}:{}: {}: {}", file, line, pointer.empty() ? "/" : pointer, message);
-}
-
 struct ContentLibrary::Document {
   std::string file;
   std::string text;

@@ -19,17 +19,10 @@
 #include <vector>
 
 #include "platform/content/component_registry.h"
+#include "platform/content/content_problem.h"
 #include "platform/loop/engine.h"
 
 namespace engine {
-
-struct ContentProblem {
-  std::string file;
-  int line = 0;
-  std::string pointer;
-  std::string message;
-  std::string ToString() const;  // "file:line: pointer: message"
-};
 
 class ContentLibrary : public SceneSource, public TemplateSource {
  public:

@@ -309,6 +309,8 @@ void Engine::AddPhaseHook(Phase phase, std::function<void()> hook) {
   hooks_[static_cast<int>(phase)].push_back(std::move(hook));
 }
 
+void Engine::AddInputPolledHook(std::function<void()> hook) { inputPolledHooks_.push_back(std::move(hook)); }
+
 void Engine::SendApplicationPause(bool paused) {
   const size_t count = all_.size();
   for (size_t i = 0; i < count; ++i) {
@@ -360,6 +362,7 @@ void Engine::Step() {
   input_.keysDown.clear();
   input_.mouseButtonDown = false;
   if (inputSource_) Guarded("input", [&] { inputSource_->Poll(time_.FrameCount(), input_); });
+  for (auto& hook : inputPolledHooks_) Guarded("input hook", hook);
 
   run(Phase::AR);
   run(Phase::Physics);

@@ -153,6 +153,9 @@ class Engine {
   TweenRunner& Tweens() { return *tweens_; }
 
   void AddPhaseHook(Phase phase, std::function<void()> hook);
+  // Runs in the input phase once this frame's input has been polled (Phase::Input hooks run
+  // before the poll): the UI event system delivers its pointer events here.
+  void AddInputPolledHook(std::function<void()> hook);
   // Delivered to every active component (the app was paused or resumed).
   void SendApplicationPause(bool paused);
 
@@ -214,6 +217,7 @@ class Engine {
   Subject<long long> late_;
   std::unique_ptr<TweenRunner> tweens_;
   std::vector<std::function<void()>> hooks_[kPhaseCount];
+  std::vector<std::function<void()>> inputPolledHooks_;
 
   struct RunningCoroutine {
     ComponentHandle owner;

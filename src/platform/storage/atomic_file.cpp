@@ -37,10 +37,10 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes, int* err) {
   return true;
 }
 
-}  // namespace
-
-bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
-                         std::string* error) {
+// Writes the bytes to a new temporary file beside `file` and syncs it. On failure sets `error` and
+// leaves nothing behind.
+bool WriteTemporary(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
+                    std::filesystem::path* temp, std::string* error) {
   if (!file.has_filename())
     return Fail(error, fmt::format("cannot write '{}': not a file name", file.string()));
   std::filesystem::path folder = file.parent_path();
@@ -48,11 +48,10 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std:
 
   // A name of our own beside the target: same file system, so the rename is atomic.
   static std::atomic<unsigned> counter{0};
-  std::filesystem::path temp;
   int fd = -1;
   for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-    temp = folder / fmt::format(".{}.{}-{}.tmp", file.filename().string(), ::getpid(), counter++);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    *temp = folder / fmt::format(".{}.{}-{}.tmp", file.filename().string(), ::getpid(), counter++);
+    fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
@@ -72,22 +71,54 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std:
     err = errno;
     step = "close";
   }
-  if (!step && std::rename(temp.c_str(), file.c_str()) != 0) {
-    err = errno;
-    step = "rename";
-  }
   if (step) {
-    ::unlink(temp.c_str());
+    ::unlink(temp->c_str());
     return Fail(error, fmt::format("cannot write '{}': {} failed: {}", file.string(), step, ErrnoText(err)));
   }
+  return true;
+}
 
-  // Make the rename itself durable; the new content is already in place if this fails.
+// Makes a rename or link in the folder durable; the new name is already in place if this fails.
+void SyncFolder(const std::filesystem::path& file) {
+  std::filesystem::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
   int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     ::fsync(dirFd);
     ::close(dirFd);
   }
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
+                         std::string* error) {
+  std::filesystem::path temp;
+  if (!WriteTemporary(file, bytes, &temp, error)) return false;
+  if (std::rename(temp.c_str(), file.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    return Fail(error, fmt::format("cannot write '{}': rename failed: {}", file.string(), ErrnoText(err)));
+  }
+  SyncFolder(file);
   return true;
+}
+
+NewFileResult WriteNewFileAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
+                                     std::string* error) {
+  std::filesystem::path temp;
+  if (!WriteTemporary(file, bytes, &temp, error)) return NewFileResult::Failed;
+  // A hard link, unlike a rename, refuses to replace an existing name.
+  const int linked = ::link(temp.c_str(), file.c_str());
+  const int err = errno;
+  ::unlink(temp.c_str());
+  if (linked != 0) {
+    if (err == EEXIST) return NewFileResult::Exists;
+    Fail(error, fmt::format("cannot write '{}': link failed: {}", file.string(), ErrnoText(err)));
+    return NewFileResult::Failed;
+  }
+  SyncFolder(file);
+  return NewFileResult::Written;
 }
 
 }  // namespace engine

@@ -13,4 +13,12 @@ namespace engine {
 bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
                          std::string* error = nullptr);
 
+enum class NewFileResult { Written, Exists, Failed };
+
+// Creates `file` with the bytes, the same way, but never replaces an existing file: Exists then,
+// with nothing written. For names chosen to be new (a gallery's running numbers), where a file
+// that appeared meanwhile must survive.
+NewFileResult WriteNewFileAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
+                                     std::string* error = nullptr);
+
 }  // namespace engine

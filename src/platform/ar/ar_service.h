@@ -1,0 +1,29 @@
+#pragma once
+// What both AR back-ends share. A service delivers everything (status changes, frames, anchor and
+// image events, app pause and resume) synchronously inside Tick, which the frame loop calls once a
+// frame in its AR phase on the main thread; nothing ever arrives from another thread. Handlers may
+// call back into the service, and may connect or disconnect handlers, while they run.
+#include "platform/ar/ar_connection.h"
+#include "platform/ar/ar_types.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace engine::ar {
+
+class ArService {
+ public:
+  virtual ~ArService() = default;
+
+  // frame: the frame count; time: seconds on the frame clock. Both only grow.
+  virtual void Tick(std::int64_t frame, double time) = 0;
+
+  // paused is true when the app goes to the background, false when it comes back.
+  virtual ArConnection OnAppPause(std::function<void(bool paused)> handler) = 0;
+
+  // The device camera, for the session rig's AR camera (not an app-facing value).
+  virtual Pose CameraPose() const = 0;
+  virtual float CameraVerticalFovDegrees() const = 0;
+};
+
+}  // namespace engine::ar

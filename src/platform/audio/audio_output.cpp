@@ -1,0 +1,156 @@
+#include "platform/audio/audio_output.h"
+
+#include <stdexcept>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
+#include "platform/loop/engine.h"
+
+namespace engine {
+namespace {
+AudioOutput* g_current = nullptr;
+}  // namespace
+
+const char* SoundEndName(SoundEnd end) {
+  switch (end) {
+    case SoundEnd::Sounding:
+      return "sounding";
+    case SoundEnd::Ended:
+      return "ended";
+    case SoundEnd::Stopped:
+      return "stopped";
+    case SoundEnd::Paused:
+      return "paused";
+    case SoundEnd::Replaced:
+      return "replaced";
+    case SoundEnd::Disabled:
+      return "disabled";
+  }
+  return "?";
+}
+
+float SoundRecord::VolumeAt(double time) const {
+  float v = volume;
+  for (const auto& c : volumeChanges) {
+    if (c.time > time) break;
+    v = c.volume;
+  }
+  return v;
+}
+
+AudioOutput::AudioOutput(Engine& engine, AudioOutputOptions options)
+    : engine_(engine), options_(options), alive_(std::make_shared<int>(0)) {
+  if (g_current) throw std::logic_error("only one audio output may exist at a time");
+  g_current = this;
+  // Before the component updates, so a clip that ran out is reported in the frame it did.
+  engine.AddPhaseHook(Phase::Update, [this, alive = std::weak_ptr<int>(alive_)] {
+    if (!alive.expired()) SettleSources();
+  });
+}
+
+AudioOutput::~AudioOutput() {
+  if (g_current == this) g_current = nullptr;
+}
+
+AudioOutput* AudioOutput::Current() {
+  return g_current;
+}
+
+double AudioOutput::Now() const {
+  return engine_.GetTime().Seconds();
+}
+
+std::vector<const SoundRecord*> AudioOutput::Sounding() const {
+  std::vector<const SoundRecord*> out;
+  for (const auto& o : open_) out.push_back(&records_[o.record]);
+  return out;
+}
+
+AudioOutput::Open* AudioOutput::FindOpen(const AudioSource& source) {
+  for (auto& o : open_)
+    if (o.source == source.Handle()) return &o;
+  return nullptr;
+}
+
+void AudioOutput::Started(const AudioSource& source, int startSample) {
+  if (&source.GetEngine() != &engine_) return;
+  // A source reports its end before it starts again; this only guards the bookkeeping.
+  if (FindOpen(source)) Ended(source, SoundEnd::Replaced, Now());
+  const auto& clip = source.Clip();
+  SoundRecord r;
+  r.clip = clip->name;
+  r.source = source.GetObject().Path();
+  r.sourceHandle = source.Handle();
+  r.startFrame = engine_.GetTime().FrameCount();
+  r.startTime = Now();
+  r.startSample = startSample;
+  r.frequency = clip->frequency;
+  r.channels = clip->channels;
+  r.loop = source.Loop();
+  r.volume = source.Volume();
+  if (options_.keepSamples) r.samples = CopyOf(clip);
+  open_.push_back({source.Handle(), records_.size()});
+  records_.push_back(std::move(r));
+}
+
+void AudioOutput::Ended(const AudioSource& source, SoundEnd why, double time) {
+  Open* o = FindOpen(source);
+  if (!o) return;
+  SoundRecord& r = records_[o->record];
+  r.end = why;
+  r.stopTime = time;
+  r.stopFrame = engine_.GetTime().FrameCount();
+  open_.erase(open_.begin() + (o - open_.data()));
+}
+
+void AudioOutput::VolumeChanged(const AudioSource& source, float volume) {
+  Open* o = FindOpen(source);
+  if (!o) return;
+  SoundRecord& r = records_[o->record];
+  const double now = Now();
+  // Within one frame only the last value is heard.
+  if (!r.volumeChanges.empty() && r.volumeChanges.back().time == now) {
+    r.volumeChanges.back().volume = volume;
+  } else if (r.startTime == now && r.volumeChanges.empty()) {
+    r.volume = volume;
+  } else {
+    r.volumeChanges.push_back({now, volume});
+  }
+}
+
+void AudioOutput::SettleSources() {
+  std::vector<ComponentHandle> sources;
+  for (const auto& o : open_) sources.push_back(o.source);
+  for (const auto& h : sources) {
+    if (auto* s = dynamic_cast<AudioSource*>(h.Get())) {
+      s->Settle();
+      continue;
+    }
+    // Gone without a word (it cannot, while we are current); close the record all the same.
+    for (auto& o : open_)
+      if (o.source == h) {
+        records_[o.record].end = SoundEnd::Disabled;
+        records_[o.record].stopTime = Now();
+        records_[o.record].stopFrame = engine_.GetTime().FrameCount();
+      }
+    std::erase_if(open_, [&](const Open& o) { return o.source == h; });
+  }
+}
+
+std::shared_ptr<const AudioClip> AudioOutput::CopyOf(const std::shared_ptr<AudioClip>& clip) {
+  auto& kept = kept_[clip->name];
+  for (auto& k : kept)
+    if (k.from.lock() == clip) return k.copy;
+  // The same file loaded again after a release: one copy serves both.
+  for (auto& k : kept)
+    if (k.copy->frequency == clip->frequency && k.copy->channels == clip->channels &&
+        k.copy->lengthSamples == clip->lengthSamples && k.copy->samples == clip->samples) {
+      k.from = clip;
+      return k.copy;
+    }
+  auto copy = std::make_shared<const AudioClip>(*clip);
+  kept.push_back({clip, copy});
+  return copy;
+}
+
+}  // namespace engine

@@ -1,0 +1,129 @@
+#include "platform/render/frame_renderer.h"
+
+#include <GLES3/gl3.h>
+
+#include "platform/log/log.h"
+#include "platform/render/egl_context.h"
+#include "platform/render/font_library.h"
+#include "platform/render/post_pass.h"
+#include "platform/render/render_target.h"
+#include "platform/render/texture_cache.h"
+#include "platform/render/ui_pass.h"
+#include "platform/render/world_pass.h"
+
+namespace engine {
+
+// Members are destroyed bottom-up: every GL object before the context.
+struct FrameRenderer::Impl {
+  std::unique_ptr<EglContext> context;
+  std::unique_ptr<FontLibrary> fonts;
+  std::string textError;
+  GLint maxSize = 0;
+  std::unique_ptr<TextureCache> textures;
+  std::unique_ptr<WorldPass> world;
+  std::unique_ptr<PostPass> post;
+  std::unique_ptr<UiPass> ui;
+  std::unique_ptr<RenderTarget> scene;   // 3D image with depth and stencil
+  std::unique_ptr<RenderTarget> output;  // graded image and UI, rows top to bottom
+
+  ~Impl() {
+    if (context) context->MakeCurrent();
+    output.reset();
+    scene.reset();
+    ui.reset();
+    post.reset();
+    world.reset();
+    textures.reset();
+  }
+};
+
+FrameRenderer::FrameRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+FrameRenderer::~FrameRenderer() = default;
+
+std::unique_ptr<FrameRenderer> FrameRenderer::Create(std::string* error) {
+  return Create(FrameRendererOptions{}, error);
+}
+
+std::unique_ptr<FrameRenderer> FrameRenderer::Create(const FrameRendererOptions& options, std::string* error) {
+  auto impl = std::make_unique<Impl>();
+  impl->context = EglContext::Create(error);
+  if (!impl->context) return nullptr;
+
+  FontPaths paths{options.regularFont, options.boldFont};
+  if (paths.regular.empty()) paths = LocateCjkFonts(&impl->textError);
+  if (!paths.regular.empty()) impl->fonts = FontLibrary::Open(paths, &impl->textError);
+  if (!impl->fonts) Log::Error("renderer: texts will not be drawn: {}", impl->textError);
+
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &impl->maxSize);
+  impl->textures = std::make_unique<TextureCache>();
+  impl->world = std::make_unique<WorldPass>();
+  impl->post = std::make_unique<PostPass>();
+  impl->ui = std::make_unique<UiPass>(impl->fonts.get());
+  impl->scene = std::make_unique<RenderTarget>(true);
+  impl->output = std::make_unique<RenderTarget>(false);
+  std::string why;
+  if (!impl->world->Init(&why) || !impl->post->Init(&why) || !impl->ui->Init(&why)) {
+    if (error) *error = "renderer set-up failed: " + why;
+    return nullptr;
+  }
+  Log::Debug("renderer: {}", impl->context->Description());
+  return std::unique_ptr<FrameRenderer>(new FrameRenderer(std::move(impl)));
+}
+
+Texture FrameRenderer::Render(const FrameDescription& frame) {
+  Texture out;
+  if (!Render(frame, out)) return Texture();
+  return out;
+}
+
+bool FrameRenderer::Render(const FrameDescription& frame, Texture& out) {
+  Impl& r = *impl_;
+  if (frame.width <= 0 || frame.height <= 0 || frame.width > r.maxSize || frame.height > r.maxSize) {
+    Log::Error("renderer: cannot draw a {} x {} frame (1 .. {} pixels a side)", frame.width, frame.height,
+               r.maxSize);
+    return false;
+  }
+  if (!r.context->MakeCurrent()) {
+    Log::Error("renderer: the GL context cannot be made current on this thread");
+    return false;
+  }
+  std::string why;
+  if (!r.scene->Resize(frame.width, frame.height, &why) ||
+      !r.output->Resize(frame.width, frame.height, &why)) {
+    Log::Error("renderer: {}", why);
+    return false;
+  }
+  r.scene->Bind();
+  r.world->Draw(frame, *r.textures);
+  if (!r.post->Draw(frame, *r.scene, *r.output, &why)) {
+    Log::Error("renderer: {}", why);
+    return false;
+  }
+  r.ui->Draw(frame, *r.textures);
+  r.textures->Sweep();
+
+  out.width = frame.width;
+  out.height = frame.height;
+  out.rgba.resize(static_cast<size_t>(frame.width) * frame.height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+  ++out.revision;
+  if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+    Log::Error("renderer: GL error 0x{:04X} while drawing a frame", e);
+  }
+  return true;
+}
+
+glm::vec2 FrameRenderer::MeasureText(const UiDraw& element) {
+  if (!impl_->fonts) return glm::vec2(0.0f);
+  return impl_->ui->Layout(element).extent;
+}
+
+const std::string& FrameRenderer::TextError() const {
+  return impl_->textError;
+}
+const std::string& FrameRenderer::Description() const {
+  return impl_->context->Description();
+}
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#include "platform/render/post_pass.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/shader_sources.h"
+
+namespace engine {
+
+PostPass::~PostPass() {
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+}
+
+bool PostPass::Init(std::string* error) {
+  using namespace shaders;
+  if (!copy_.Build("copy", kFullscreenVertex, kCopyFragment, error) ||
+      !blur_.Build("blur", kFullscreenVertex, kBlurFragment, error) ||
+      !grade_.Build("colour grade", kFullscreenVertex, kGradeFragment, error)) {
+    return false;
+  }
+  blurStep_ = blur_.Uniform("uStep");
+  multiply_ = grade_.Uniform("uMultiply");
+  contrast_ = grade_.Uniform("uContrast");
+  saturation_ = grade_.Uniform("uSaturation");
+  vignette_ = grade_.Uniform("uVignette");
+  vignetteColor_ = grade_.Uniform("uVignetteColor");
+  glGenVertexArrays(1, &vao_);
+  return true;
+}
+
+void PostPass::Fullscreen(const GlProgram& program, GLuint source, bool flip) {
+  program.Use();
+  glUniform1i(program.Uniform("uSource"), 0);
+  glUniform1i(program.Uniform("uFlipY"), flip ? 1 : 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, source);
+  glBindVertexArray(vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+GLuint PostPass::Blur(const RenderTarget& scene, std::string* error) {
+  int w = scene.width(), h = scene.height();
+  size_t levels = 0;
+  while (std::min(w, h) > kBlurSide) {
+    w = std::max(1, w / 2);
+    h = std::max(1, h / 2);
+    ++levels;
+  }
+  while (halves_.size() < levels) halves_.push_back(std::make_unique<RenderTarget>(false));
+  // Each halving's bilinear fetch averages 2 x 2 texels, so no texel is skipped over.
+  GLuint source = scene.color();
+  for (size_t i = 0; i < levels; ++i) {
+    RenderTarget& half = *halves_[i];
+    const int hw = std::max(1, (i == 0 ? scene.width() : halves_[i - 1]->width()) / 2);
+    const int hh = std::max(1, (i == 0 ? scene.height() : halves_[i - 1]->height()) / 2);
+    if (!half.Resize(hw, hh, error)) return 0;
+    half.Bind();
+    Fullscreen(copy_, source, false);
+    source = half.color();
+  }
+  if (!blurA_.Resize(w, h, error) || !blurB_.Resize(w, h, error)) return 0;
+  for (int i = 0; i < kBlurIterations; ++i) {
+    blurA_.Bind();
+    blur_.Use();
+    glUniform2f(blurStep_, 1.0f / static_cast<float>(w), 0.0f);
+    Fullscreen(blur_, source, false);
+    blurB_.Bind();
+    blur_.Use();
+    glUniform2f(blurStep_, 0.0f, 1.0f / static_cast<float>(h));
+    Fullscreen(blur_, blurA_.color(), false);
+    source = blurB_.color();
+  }
+  return source;
+}
+
+bool PostPass::Draw(const FrameDescription& frame, const RenderTarget& scene, RenderTarget& output,
+                    std::string* error) {
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_CULL_FACE);
+  GLuint source = scene.color();
+  if (frame.blur && (source = Blur(scene, error)) == 0) return false;
+  output.Bind();
+  const ColorGrade& g = frame.grade;
+  grade_.Use();
+  const glm::vec3 multiply = g.tint * std::exp2(g.exposure);
+  glUniform3f(multiply_, multiply.x, multiply.y, multiply.z);
+  glUniform1f(contrast_, g.contrast);
+  glUniform1f(saturation_, g.saturation);
+  glUniform1f(vignette_, std::clamp(g.vignette, 0.0f, 1.0f));
+  glUniform3f(vignetteColor_, g.vignetteColor.x, g.vignetteColor.y, g.vignetteColor.z);
+  Fullscreen(grade_, source, true);
+  return true;
+}
+
+}  // namespace engine

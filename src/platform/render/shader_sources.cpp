@@ -1,0 +1,171 @@
+#include "platform/render/shader_sources.h"
+
+namespace engine::shaders {
+
+// DISSOLVE_SCALE, DISSOLVE_HIDDEN and DISSOLVE_EDGE come from frame_description.h as defines.
+const char* const kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uMvp;
+uniform mat3 uNormalMatrix;
+uniform mat4 uDissolveSpace;
+uniform vec4 uUvTransform;  // tiling xy, offset zw
+out vec3 vNormal;
+out vec2 vUv;
+out float vHeight;
+void main() {
+  gl_Position = uMvp * vec4(aPosition, 1.0);
+  vNormal = uNormalMatrix * aNormal;
+  vec2 uv = aUv * uUvTransform.xy + uUvTransform.zw;
+  vUv = vec2(uv.x, 1.0 - uv.y);  // textures are stored top row first
+#ifdef DISSOLVE
+  vHeight = DISSOLVE_SCALE * (uDissolveSpace * vec4(aPosition, 1.0)).y + DISSOLVE_HIDDEN;
+#else
+  vHeight = 0.0;
+#endif
+}
+)";
+
+const char* const kMeshFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform bool uLit;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uDissolveHeight;
+uniform vec4 uDissolveColor;
+in vec3 vNormal;
+in vec2 vUv;
+in float vHeight;
+out vec4 fragColor;
+void main() {
+#ifdef DISSOLVE
+  if (vHeight > uDissolveHeight) discard;
+#endif
+  vec4 c = uColor * texture(uTexture, vUv);
+  if (uLit) {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    c.rgb *= uAmbient + uLightColor * max(dot(n, -uLightDirection), 0.0);
+  }
+#ifdef DISSOLVE
+  if (vHeight > uDissolveHeight - DISSOLVE_EDGE) c.rgb = mix(c.rgb, uDissolveColor.rgb, uDissolveColor.a);
+#endif
+  fragColor = c;
+}
+)";
+
+const char* const kPointsVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProjection;
+uniform float uPointSize;
+out vec4 vColor;
+void main() {
+  gl_Position = uViewProjection * vec4(aPosition, 1.0);
+  gl_PointSize = uPointSize;
+  vColor = aColor;
+}
+)";
+
+const char* const kPointsFragment = R"(#version 300 es
+precision highp float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+// uFlipY turns the image upside down: GL's rows run bottom-up, the captured ones top-down.
+const char* const kFullscreenVertex = R"(#version 300 es
+uniform bool uFlipY;
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vUv = p * 0.5 + 0.5;
+  if (uFlipY) vUv.y = 1.0 - vUv.y;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kCopyFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uSource;
+in vec2 vUv;
+out vec4 fragColor;
+void main() { fragColor = texture(uSource, vUv); }
+)";
+
+// Nine-tap Gaussian in five bilinear fetches; uStep is one texel along the pass's axis.
+const char* const kBlurFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uSource;
+uniform vec2 uStep;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+  vec4 c = texture(uSource, vUv) * 0.2270270270;
+  c += texture(uSource, vUv + uStep * 1.3846153846) * 0.3162162162;
+  c += texture(uSource, vUv - uStep * 1.3846153846) * 0.3162162162;
+  c += texture(uSource, vUv + uStep * 3.2307692308) * 0.0702702703;
+  c += texture(uSource, vUv - uStep * 3.2307692308) * 0.0702702703;
+  fragColor = c;
+}
+)";
+
+const char* const kGradeFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uSource;
+uniform vec3 uMultiply;  // 2^exposure * tint
+uniform float uContrast;
+uniform float uSaturation;
+uniform float uVignette;
+uniform vec3 uVignetteColor;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+  vec3 c = texture(uSource, vUv).rgb * uMultiply;
+  c = (c - 0.5) * uContrast + 0.5;
+  float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
+  c = mix(vec3(luma), c, uSaturation);
+  if (uVignette > 0.0) {
+    float d = length(vUv - 0.5) * 1.41421356;  // 0 centre, 1 corners
+    c = mix(c, uVignetteColor, uVignette * smoothstep(0.3, 1.0, d));
+  }
+  fragColor = vec4(clamp(c, 0.0, 1.0), 1.0);
+}
+)";
+
+const char* const kUiVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreenSize;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  // Screen y runs down, and row 0 of the target is the top of the capture: no flip needed.
+  gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
+  vUv = aUv;
+  vColor = aColor;
+}
+)";
+
+// uMode 0: colour, 1: colour * RGBA texture, 2: colour with the texture's red channel as coverage.
+const char* const kUiFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uTexture;
+uniform int uMode;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  if (uMode == 0) fragColor = vColor;
+  else if (uMode == 1) fragColor = vColor * texture(uTexture, vUv);
+  else fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUv).r);
+}
+)";
+
+}  // namespace engine::shaders

@@ -1,0 +1,20 @@
+#pragma once
+// GLSL ES 3.00 sources of the renderer's programs.
+namespace engine::shaders {
+
+// Meshes: lit or unlit colour * texture; with DISSOLVE defined, the height cut and its edge.
+extern const char* const kMeshVertex;
+extern const char* const kMeshFragment;
+// Screen-sized squares.
+extern const char* const kPointsVertex;
+extern const char* const kPointsFragment;
+// Full-screen passes drawn as one triangle from gl_VertexID.
+extern const char* const kFullscreenVertex;
+extern const char* const kCopyFragment;
+extern const char* const kBlurFragment;
+extern const char* const kGradeFragment;
+// UI quads and glyphs in screen pixels.
+extern const char* const kUiVertex;
+extern const char* const kUiFragment;
+
+}  // namespace engine::shaders

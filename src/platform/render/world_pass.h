@@ -1,0 +1,53 @@
+#pragma once
+// The 3D part of a frame, into the scene target (colour + depth/stencil): clear, background,
+// depth and stencil cleared, then the world (stencil masks, opaque draws, transparent draws back
+// to front) and the points.
+#include <GLES3/gl3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/frame_description.h"
+#include "platform/render/gl_program.h"
+#include "platform/render/gpu_meshes.h"
+
+namespace engine {
+
+class TextureCache;
+
+// The GL comparison for a "_StencilComp" value.
+GLenum StencilFunction(int stencilComp);
+
+class WorldPass {
+ public:
+  WorldPass() = default;
+  ~WorldPass();
+  WorldPass(const WorldPass&) = delete;
+  WorldPass& operator=(const WorldPass&) = delete;
+
+  bool Init(std::string* error);
+  void Draw(const FrameDescription& frame, TextureCache& textures);
+
+ private:
+  struct MeshProgram {
+    GlProgram program;
+    GLint mvp, normalMatrix, dissolveSpace, uvTransform, color, lit, lightDirection, lightColor, ambient,
+        dissolveHeight, dissolveColor, texture;
+  };
+  bool BuildMeshProgram(MeshProgram& p, bool dissolve, std::string* error);
+  void DrawMeshes(const std::vector<MeshDraw>& draws, const FrameDescription& frame, TextureCache& textures);
+  void DrawMesh(const MeshDraw& draw, const FrameDescription& frame, TextureCache& textures);
+  void DrawPoints(const FrameDescription& frame);
+
+  MeshProgram plain_, dissolve_;
+  GlProgram points_;
+  GLint pointsViewProjection_ = -1, pointsSize_ = -1;
+  std::unique_ptr<GpuMeshes> meshes_;
+  GLuint clampSampler_ = 0, repeatSampler_ = 0, pointsVao_ = 0, pointsBuffer_ = 0;
+  float maxPointSize_ = 1;
+  std::vector<size_t> order_;
+  std::vector<float> pointScratch_;
+};
+
+}  // namespace engine

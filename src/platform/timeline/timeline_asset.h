@@ -1,0 +1,81 @@
+#pragma once
+// A timeline: a duration, what happens at its end, event clips that call hook operations by name and
+// activation clips that keep objects active while the playhead is inside them. Read from the JSON
+// files under content/TIMELINE/ (the format: docs/timeline.md). Immutable once read, so players and
+// the resource cache share one.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/content/content_problem.h"
+
+namespace engine {
+
+class JsonAsset;
+
+enum class WrapMode { None, Hold, Loop };
+
+struct EventClip {
+  double time = 0;
+  double duration = 0;    // 0: an instant marker. It fires when the playhead reaches `time` either way.
+  std::string target;     // object path below the player's object; "" (or ".") is that object
+  std::string component;  // a component type name as written: qualified or its last part
+  std::string operation;
+  std::optional<std::string> argument;  // as text; numbers and booleans in the file arrive as text too
+  std::string pointer;                  // its JSON pointer, for messages
+};
+
+struct ActivationClip {
+  double start = 0;
+  double end = 0;
+  std::string pointer;
+};
+
+// Every activation clip of one target object: it is active while the playhead is inside any of them.
+struct ActivationTrack {
+  std::string target;
+  std::vector<ActivationClip> clips;
+};
+
+class TimelineAsset {
+ public:
+  // Null when the text cannot be a timeline (not JSON, not an object, no usable duration); otherwise
+  // the asset with every clip that could be read. Problems are added with file, line and pointer;
+  // nothing is logged.
+  static std::shared_ptr<const TimelineAsset> Parse(std::string_view text, std::string fileName,
+                                                    std::vector<ContentProblem>& problems);
+  // From a document the resource cache already parsed; named after its resource path.
+  static std::shared_ptr<const TimelineAsset> FromJson(const JsonAsset& json,
+                                                       std::vector<ContentProblem>& problems);
+
+  const std::string& Name() const { return name_; }  // resource path, or the file name given to Parse
+  const std::string& File() const { return file_; }
+  double Duration() const { return duration_; }
+  WrapMode Wrap() const { return wrap_; }
+  const std::vector<EventClip>& Events() const { return events_; }  // by time, ties in file order
+  const std::vector<ActivationTrack>& Activations() const { return activations_; }  // by first appearance
+
+  // A problem at a place in this asset's file. The line is looked up in the source text, or the
+  // file is read again when the asset came from parsed JSON: meant for the error path only.
+  ContentProblem Problem(const std::string& pointer, std::string message) const;
+
+  struct Reader;
+
+ private:
+  TimelineAsset() = default;
+  int LineOf(const std::string& pointer) const;
+
+  std::string name_;
+  std::string file_;
+  std::string source_;  // the text, when parsed from text
+  double duration_ = 0;
+  WrapMode wrap_ = WrapMode::None;
+  std::vector<EventClip> events_;
+  std::vector<ActivationTrack> activations_;
+};
+
+std::string_view WrapModeName(WrapMode mode);
+
+}  // namespace engine

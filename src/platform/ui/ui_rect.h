@@ -1,0 +1,82 @@
+#pragma once
+// The rectangle of a UI object. Its anchored position, scale and z rotation are the object's
+// transform (local position x y, local scale, local rotation), so scene files and tweens set them
+// as for any object; the rect adds its size and pivot. The pivot sits at the parent rect's centre
+// plus the anchored position; the rect spans size around the pivot (pivot (0.5, 0.5) = centred).
+//
+// An object under a canvas without a UiRect is laid out as a rect of size zero.
+// A rect on a root canvas's object covers the whole screen: its size is the canvas size.
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <optional>
+
+#include "platform/content/fields.h"
+#include "platform/object/component.h"
+#include "platform/ui/ui_geometry.h"
+
+namespace engine {
+
+class Canvas;
+class Graphic;
+struct ScreenInfo;
+
+struct ScreenRect {
+  glm::vec2 min{0};
+  glm::vec2 max{0};
+  glm::vec2 Size() const { return max - min; }
+  glm::vec2 Center() const { return (min + max) * 0.5f; }
+};
+
+class UiRect final : public Component {
+ public:
+  glm::vec2 AnchoredPosition() const;
+  void SetAnchoredPosition(glm::vec2 p);
+  // In UI units; a root canvas's rect answers the canvas size.
+  glm::vec2 Size() const;
+  void SetSize(glm::vec2 size) { size_ = size; }
+  glm::vec2 Pivot() const { return pivot_; }
+  void SetPivot(glm::vec2 pivot) { pivot_ = pivot; }
+  glm::vec3 Scale() const;
+  void SetScale(glm::vec3 scale);
+  float RotationZ() const;  // degrees
+  void SetRotationZ(float degrees);
+
+  // Where the rect lies on the screen, through its parents and the canvas scale; none when it is
+  // on no canvas.
+  std::optional<UiAffine> ScreenFrame() const;
+  std::optional<UiQuad> ScreenCorners() const;
+  // The bounding box of the corners (the rect itself unless rotated).
+  std::optional<ScreenRect> GetScreenRect() const;
+  bool ContainsScreenPoint(glm::vec2 point) const;
+  // The point in the rect's frame (UI units from the pivot); none off any canvas or at zero scale.
+  std::optional<glm::vec2> ScreenToLocal(glm::vec2 point) const;
+
+  // The root canvas this rect is drawn on, or null.
+  Canvas* RootCanvas() const;
+
+  // The rect of a created (active at least once) object, from a table kept by the rects
+  // themselves: no search through the object's components.
+  static UiRect* Lookup(const Object& o);
+  // Lookup, falling back to a component search (objects never active yet).
+  static UiRect* Of(const Object& o);
+  // The graphic and canvas on this rect's object, if any.
+  Graphic* GetGraphic() const;
+  Canvas* GetCanvas() const;
+
+  static void DescribeFields(Fields<UiRect>& f) { f.Add("size", &UiRect::size_).Add("pivot", &UiRect::pivot_); }
+
+ protected:
+  void OnCreate() override;
+  void OnDestroy() override;
+
+ private:
+  friend class Graphic;
+  friend class Canvas;
+  friend struct UiTreeWalk;
+  glm::vec2 size_{100, 100};
+  glm::vec2 pivot_{0.5f, 0.5f};
+  Ref<Graphic> graphic_;
+  Ref<Canvas> canvas_;
+};
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#pragma once
+// Anchors of the simulated Android service: each keeps its pose relative to the plane or image it
+// was made on, and follows that target when the service moves it.
+#include "platform/ar/ar_types.h"
+
+#include <optional>
+#include <vector>
+
+namespace sim {
+
+enum class AnchorTarget { Plane, Image };
+
+class AnchorStore {
+ public:
+  engine::ar::AnchorId Add(AnchorTarget kind, int target, const engine::ar::Pose& targetPose,
+                           const engine::ar::Pose& pose);
+  void Remove(engine::ar::AnchorId id);
+  std::optional<engine::ar::Pose> PoseOf(engine::ar::AnchorId id) const;
+  void Follow(AnchorTarget kind, int target, const engine::ar::Pose& targetPose);
+  size_t Count() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    engine::ar::AnchorId id;
+    AnchorTarget kind;
+    int target;
+    engine::ar::Pose local;  // relative to the target
+    engine::ar::Pose world;
+  };
+  const Entry* Find(engine::ar::AnchorId id) const;
+
+  std::vector<Entry> entries_;  // ascending ids: new ones are appended
+  std::uint32_t nextId_ = 1;
+};
+
+}  // namespace sim

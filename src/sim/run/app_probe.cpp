@@ -1,0 +1,30 @@
+#include "sim/run/app_probe.h"
+
+#include "core/sorvia_state_manager.h"
+#include "platform/device/device.h"
+#include "platform/loop/engine.h"
+
+namespace sim {
+
+AppSnapshot TakeSnapshot(engine::Engine& engine) {
+  AppSnapshot s;
+  s.scene = engine.ActiveSceneName();
+  if (auto* m = Ravo::manager::SorviaStateManager::Slot()) s.state = std::string(Ravo::manager::Name(m->SorviaState));
+  if (auto* device = engine::Device::Current(); device && device->application)
+    s.quitRequested = device->application->QuitRequested();
+  return s;
+}
+
+bool UiObjectCenter(engine::Engine& engine, const std::string& path, float& x, float& y, std::string* why) {
+  engine::ObjectHandle h = engine.FindByPath(path);
+  if (!h) {
+    if (why) *why = "no active object at \"" + path + "\"";
+    return false;
+  }
+  (void)x;
+  (void)y;
+  if (why) *why = "\"" + path + "\" has no screen rectangle";
+  return false;
+}
+
+}  // namespace sim

@@ -1,0 +1,156 @@
+#include "ar_sim_test_util.h"
+#include "sim/ar/sim_arcore_service.h"
+#include "sim/ar/sim_arkit_service.h"
+
+#include <gtest/gtest.h>
+
+namespace sim {
+namespace {
+
+using engine::ar::PlaneDetection;
+using engine::ar::PlaneFindingMode;
+using testing::FloorAndTable;
+using testing::FrameClock;
+using testing::QuickConfig;
+
+const glm::vec3 kEye{0.0f, 1.5f, -1.0f};
+
+class PlaneFinding : public ::testing::Test {
+ protected:
+  PlaneFinding() : service_(FloorAndTable(), {}, QuickConfig()) { LookAtFloor(); }
+
+  void LookAtFloor() { service_.Simulation().Camera().LookAt(kEye, {0.0f, 0.0f, 0.2f}); }
+  void LookAtCeiling() { service_.Simulation().Camera().LookAt(kEye, kEye + glm::vec3(0.0f, 1.0f, 0.1f)); }
+  bool FloorFound() const { return service_.Simulation().Planes().PlaneOf("floor").has_value(); }
+
+  SimArCoreService service_;
+  FrameClock clock_;
+};
+
+TEST_F(PlaneFinding, FoundAfterOneSecondInView) {
+  clock_.Run(service_, 30);  // frames 0..29: 29/30 s in view
+  EXPECT_FALSE(FloorFound());
+  EXPECT_FALSE(service_.HitTest({540.0f, 960.0f}));
+  clock_.Run(service_);  // frame 30: 1 s
+  EXPECT_TRUE(FloorFound());
+  EXPECT_TRUE(service_.HitTest({540.0f, 960.0f}));
+}
+
+TEST_F(PlaneFinding, OnlyTimeInViewCounts) {
+  clock_.Run(service_, 15);  // 14/30 s in view
+  LookAtCeiling();
+  clock_.Run(service_, 30);
+  LookAtFloor();
+  clock_.Run(service_, 15);  // frames 45..59: 29/30 s in all
+  EXPECT_FALSE(FloorFound());
+  clock_.Run(service_);
+  EXPECT_TRUE(FloorFound());
+}
+
+TEST_F(PlaneFinding, NothingFoundWhileFindingIsOff) {
+  service_.SetPlaneFindingMode(PlaneFindingMode::Disabled);
+  clock_.Run(service_, 90);
+  EXPECT_EQ(service_.Simulation().Planes().FoundCount(), 0u);
+  service_.SetPlaneFindingMode(PlaneFindingMode::Horizontal);
+  clock_.Run(service_, 29);
+  EXPECT_FALSE(FloorFound());
+  clock_.Run(service_);
+  EXPECT_TRUE(FloorFound());
+}
+
+TEST_F(PlaneFinding, FoundPlanesStayWhenFindingStopsOrTheCameraTurnsAway) {
+  clock_.Run(service_, 31);
+  ASSERT_TRUE(FloorFound());
+  service_.SetPlaneFindingMode(PlaneFindingMode::Disabled);
+  LookAtCeiling();
+  clock_.Run(service_, 60);
+  LookAtFloor();
+  clock_.Run(service_);
+  EXPECT_TRUE(service_.HitTest({540.0f, 960.0f}));
+}
+
+TEST_F(PlaneFinding, TimeDoesNotCountWhileTrackingIsLost) {
+  clock_.Run(service_, 10);
+  service_.Simulation().LoseTracking();
+  clock_.Run(service_, 60);
+  service_.Simulation().RegainTracking();
+  clock_.Run(service_, 20);  // 9/30 s before the loss, 20/30 s after it
+  EXPECT_FALSE(FloorFound());
+  clock_.Run(service_);
+  EXPECT_TRUE(FloorFound());
+}
+
+TEST_F(PlaneFinding, APlaneCoveredByANearerOneIsNotSeenThroughIt) {
+  // From straight above the table, the view is the table top and the floor around it; only the
+  // floor's visible border and centre count. Looking at the middle of the table alone, the floor
+  // below is hidden: the sample rays stop at the table, and the floor's centre is out of view.
+  Room room;
+  room.planes.push_back(testing::RectPlane("floor", 0.0f, {0.0f, 0.0f}, {6.0f, 6.0f}));
+  room.planes.push_back(testing::RectPlane("table", 0.72f, {0.0f, 2.0f}, {3.0f, 3.0f}));
+  SimArCoreService service(room, {}, QuickConfig());
+  service.Simulation().Camera().LookAt({0.0f, 1.2f, 2.0f}, {0.0f, 0.0f, 2.01f});
+  clock_.Run(service, 60);
+  EXPECT_TRUE(service.Simulation().Planes().PlaneOf("table"));
+  EXPECT_FALSE(service.Simulation().Planes().PlaneOf("floor"));
+}
+
+TEST(PlaneEstimate, GrowsFromTheFirstEstimateToTheRealOutline) {
+  ArSimConfig config = QuickConfig();
+  config.planeInitialFraction = 0.5f;
+  config.planeGrowSeconds = 2.0;
+  SimArCoreService service(FloorAndTable(), {}, config);
+  service.Simulation().Camera().LookAt(kEye, {0.0f, 0.0f, 0.2f});
+  FrameClock clock;
+  clock.Run(service, 31);
+  auto first = service.Simulation().Planes().PlaneOf("floor");
+  ASSERT_TRUE(first);
+  EXPECT_FLOAT_EQ(first->extentX, 2.0f);
+  EXPECT_FLOAT_EQ(first->extentZ, 2.5f);
+  clock.Run(service, 30);
+  auto half = service.Plane(first->id);
+  ASSERT_TRUE(half);
+  EXPECT_NEAR(half->extentX, 3.0f, 1e-4f);
+  clock.Run(service, 60);
+  auto full = service.Plane(first->id);
+  EXPECT_FLOAT_EQ(full->extentX, 4.0f);
+  EXPECT_FLOAT_EQ(full->extentZ, 5.0f);
+  ASSERT_EQ(full->polygon.size(), 4u);
+  EXPECT_FLOAT_EQ(full->polygon[2].x, 2.0f);
+  EXPECT_FLOAT_EQ(full->polygon[2].y, 2.5f);
+}
+
+class ArKitPlaneReset : public ::testing::Test {
+ protected:
+  ArKitPlaneReset() : service_(FloorAndTable(), {}, QuickConfig()) {
+    service_.Simulation().Camera().LookAt(kEye, {0.0f, 0.0f, 0.2f});
+    clock_.Run(service_, 31);
+  }
+  size_t Found() const { return service_.Simulation().Planes().FoundCount(); }
+
+  SimArKitService service_;
+  FrameClock clock_;
+};
+
+TEST_F(ArKitPlaneReset, ResetForgetsFoundPlanesAndFindsThemAnew) {
+  ASSERT_GT(Found(), 0u);
+  const auto before = service_.HitTest({0.5, 0.5});
+  ASSERT_FALSE(before.empty());
+  service_.SetPlaneDetection(PlaneDetection::Horizontal, true);
+  EXPECT_EQ(Found(), 0u);
+  EXPECT_TRUE(service_.HitTest({0.5, 0.5}).empty());
+  clock_.Run(service_, 31);
+  const auto after = service_.HitTest({0.5, 0.5});
+  ASSERT_FALSE(after.empty());
+  EXPECT_NE(after[0].plane, before[0].plane) << "a plane found again is a new plane";
+}
+
+TEST_F(ArKitPlaneReset, SwitchingOffWithoutResetKeepsThem) {
+  const size_t found = Found();
+  service_.SetPlaneDetection(PlaneDetection::None, false);
+  clock_.Run(service_, 30);
+  EXPECT_EQ(Found(), found);
+  EXPECT_FALSE(service_.HitTest({0.5, 0.5}).empty());
+}
+
+}  // namespace
+}  // namespace sim
