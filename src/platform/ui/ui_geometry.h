@@ -24,8 +24,21 @@ struct UiAffine {
 
 // The frame of a child rect in its parent's frame: the child's pivot sits at the parent's centre
 // plus the anchored position; scale and z rotation turn about the pivot.
-UiAffine ChildFrame(glm::vec2 parentSize, glm::vec2 parentPivot, glm::vec2 anchoredPosition,
-                    const glm::quat& rotation, glm::vec2 scale);
+// (Inline: the hit test composes one per element.)
+inline UiAffine ChildFrame(glm::vec2 parentSize, glm::vec2 parentPivot, glm::vec2 anchoredPosition,
+                           const glm::quat& rotation, glm::vec2 scale) {
+  UiAffine f;
+  f.origin = (glm::vec2(0.5f) - parentPivot) * parentSize + anchoredPosition;
+  if (rotation.w == 1 && rotation.x == 0 && rotation.y == 0 && rotation.z == 0) {
+    f.x = {scale.x, 0};
+    f.y = {0, scale.y};
+  } else {
+    // Seen from the screen: a tilt about x or y shortens the axes, as a projection would.
+    f.x = glm::vec2(rotation * glm::vec3(1, 0, 0)) * scale.x;
+    f.y = glm::vec2(rotation * glm::vec3(0, 1, 0)) * scale.y;
+  }
+  return f;
+}
 
 // Corners in screen pixels: bottom left, top left, top right, bottom right.
 using UiQuad = std::array<glm::vec2, 4>;
@@ -33,6 +46,21 @@ UiQuad RectCorners(const UiAffine& frame, glm::vec2 size, glm::vec2 pivot);
 
 // Whether a screen point lies in the rectangle: lower edges inside, upper edges outside, so
 // neighbouring rects never both claim a point. A rect scaled to nothing contains nothing.
-bool RectContains(const UiAffine& frame, glm::vec2 size, glm::vec2 pivot, glm::vec2 point);
+inline bool RectContains(const UiAffine& frame, glm::vec2 size, glm::vec2 pivot, glm::vec2 point) {
+  const glm::vec2 ex = frame.x * size.x;
+  const glm::vec2 ey = frame.y * size.y;
+  float det = ex.x * ey.y - ex.y * ey.x;
+  if (det == 0) return false;
+  // The point's coordinates along the edges, times det: inside when both lie in [0, det).
+  const glm::vec2 d = point - frame.Apply(-pivot * size);
+  float u = d.x * ey.y - d.y * ey.x;
+  float v = ex.x * d.y - ex.y * d.x;
+  if (det < 0) {
+    det = -det;
+    u = -u;
+    v = -v;
+  }
+  return u >= 0 && u < det && v >= 0 && v < det;
+}
 
 }  // namespace engine

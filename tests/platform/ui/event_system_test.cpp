@@ -230,7 +230,7 @@ class OverUi : public UiTest {
   OverUi() {
     canvas = MakeCanvas("Canvas");
     MakeImage("Panel", canvas, {0, 0}, {200, 200});
-    MakeImage("Glass", canvas, {0, 500}, {200, 200})->GetComponent<Image>()->raycastTarget = false;
+    MakeImage("Glass", canvas, {0, 500}, {200, 200})->GetComponent<Image>()->SetRaycastTarget(false);
   }
   // Read where the app reads it: after every update of the frame.
   struct Probe : Component {
@@ -268,7 +268,7 @@ TEST_F(OverUi, MouseIsTestedWhereItIs) {
   Frames(1);
   EXPECT_FALSE(events.IsPointerOverUI(-1));
   // A UI change shows at once, without waiting for the next event pass.
-  engine->FindByPath("Canvas/Glass")->GetComponent<Image>()->raycastTarget = true;
+  engine->FindByPath("Canvas/Glass")->GetComponent<Image>()->SetRaycastTarget(true);
   EXPECT_TRUE(events.IsPointerOverUI(-1));
 }
 
