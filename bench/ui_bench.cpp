@@ -58,10 +58,16 @@ void RunHitTest(benchmark::State& state, glm::vec2 point, bool expectHit, bool l
   state.counters["elements"] = elements;
 }
 
-void BM_UiHitTestMiss300(benchmark::State& state) { RunHitTest(state, {1000, 1800}, false); }
-void BM_UiHitTestMiss300AllTargets(benchmark::State& state) { RunHitTest(state, {1000, 1800}, false, true); }
+void BM_UiHitTestMiss300(benchmark::State& state) {
+  RunHitTest(state, {1000, 1800}, false);
+}
+void BM_UiHitTestMiss300AllTargets(benchmark::State& state) {
+  RunHitTest(state, {1000, 1800}, false, true);
+}
 // Under the upper canvas, which is walked whole: the lower canvas's last panel, below its buttons.
-void BM_UiHitTestHitLow300(benchmark::State& state) { RunHitTest(state, {860, 12}, true); }
+void BM_UiHitTestHitLow300(benchmark::State& state) {
+  RunHitTest(state, {860, 12}, true);
+}
 
 }  // namespace
 

@@ -74,6 +74,8 @@ void Canvas::OnEnable() {
   if (std::find(all.begin(), all.end(), Handle()) == all.end()) all.push_back(Handle());
 }
 
-void Canvas::OnDisable() { std::erase(EnabledCanvases(), Handle()); }
+void Canvas::OnDisable() {
+  std::erase(EnabledCanvases(), Handle());
+}
 
 }  // namespace engine

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-Color Graphic::DrawColor() const { return {color.r * tint_.r, color.g * tint_.g, color.b * tint_.b, color.a * tint_.a}; }
+Color Graphic::DrawColor() const {
+  return {color.r * tint_.r, color.g * tint_.g, color.b * tint_.b, color.a * tint_.a};
+}
 
 void Graphic::SetRaycastTarget(bool target) {
   raycastTarget_ = target;

@@ -2,7 +2,9 @@
 
 namespace engine {
 namespace {
-float Cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
+float Cross(glm::vec2 a, glm::vec2 b) {
+  return a.x * b.y - a.y * b.x;
+}
 }  // namespace
 
 std::optional<glm::vec2> UiAffine::Inverse(glm::vec2 screen) const {

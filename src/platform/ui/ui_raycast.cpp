@@ -54,8 +54,8 @@ struct UiTreeWalk {
 
   static Node ChildNode(const Object& o, const Record& r, const Node& parent) {
     const Transform& t = o.GetTransform();
-    return {parent.frame.Then(ChildFrame(parent.size, parent.pivot, glm::vec2(t.LocalPosition()), t.LocalRotation(),
-                                         glm::vec2(t.LocalScale()))),
+    return {parent.frame.Then(ChildFrame(parent.size, parent.pivot, glm::vec2(t.LocalPosition()),
+                                         t.LocalRotation(), glm::vec2(t.LocalScale()))),
             r.size, r.pivot};
   }
 

@@ -13,7 +13,9 @@ std::vector<UiRect::Record>& UiRect::Table() {
   return table;
 }
 
-const std::vector<UiRect::Record>& UiRect::Records() { return Table(); }
+const std::vector<UiRect::Record>& UiRect::Records() {
+  return Table();
+}
 
 UiRect* UiRect::Lookup(const Object& o) {
   auto& table = Table();
@@ -78,13 +80,17 @@ void UiRect::OnDestroy() {
   if (index < table.size() && table[index].rect == Handle()) table[index] = {};
 }
 
-Graphic* UiRect::GetGraphic() const { return graphic_.Get(); }
+Graphic* UiRect::GetGraphic() const {
+  return graphic_.Get();
+}
 Canvas* UiRect::GetCanvas() const {
   if (Canvas* c = canvas_.Get()) return c;
   return Created() ? nullptr : GetObject().GetComponent<Canvas>();
 }
 
-glm::vec2 UiRect::AnchoredPosition() const { return glm::vec2(GetTransform().LocalPosition()); }
+glm::vec2 UiRect::AnchoredPosition() const {
+  return glm::vec2(GetTransform().LocalPosition());
+}
 void UiRect::SetAnchoredPosition(glm::vec2 p) {
   Transform& t = GetTransform();
   t.SetLocalPosition({p.x, p.y, t.LocalPosition().z});
@@ -95,9 +101,15 @@ glm::vec2 UiRect::Size() const {
   return size_;
 }
 
-glm::vec3 UiRect::Scale() const { return GetTransform().LocalScale(); }
-void UiRect::SetScale(glm::vec3 scale) { GetTransform().SetLocalScale(scale); }
-float UiRect::RotationZ() const { return GetTransform().LocalEulerAngles().z; }
+glm::vec3 UiRect::Scale() const {
+  return GetTransform().LocalScale();
+}
+void UiRect::SetScale(glm::vec3 scale) {
+  GetTransform().SetLocalScale(scale);
+}
+float UiRect::RotationZ() const {
+  return GetTransform().LocalEulerAngles().z;
+}
 void UiRect::SetRotationZ(float degrees) {
   glm::vec3 e = GetTransform().LocalEulerAngles();
   e.z = degrees;

@@ -64,7 +64,9 @@ class UiRect final : public Component {
   Graphic* GetGraphic() const;
   Canvas* GetCanvas() const;
 
-  static void DescribeFields(Fields<UiRect>& f) { f.Add("size", &UiRect::size_).Add("pivot", &UiRect::pivot_); }
+  static void DescribeFields(Fields<UiRect>& f) {
+    f.Add("size", &UiRect::size_).Add("pivot", &UiRect::pivot_);
+  }
 
  protected:
   void OnCreate() override;

@@ -67,34 +67,43 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"LaterSiblingOnTop", nullptr, {215, 0}, "Sibling2"},
         HitCase{"EarlierSiblingWhereUncovered", nullptr, {160, 0}, "Sibling1"},
         HitCase{"HigherSortOrderWinsOverCreationOrder", nullptr, {-200, 0}, "Popup"},
-        HitCase{"EqualSortOrderLaterCanvasOnTop", [](Hits& h) { On<Canvas>(h.front).sortOrder = 0; },
-                {-200, 0}, "Panel"},
-        HitCase{"LowerSortOrderBelow", [](Hits& h) { On<Canvas>(h.front).sortOrder = -1; },
-                {-200, 0}, "Panel"},
-        HitCase{"InactiveSkipped", [](Hits& h) { h.sibling2->SetActive(false); }, {215, 0},
-                "Sibling1"},
-        HitCase{"InactiveParentHidesChildren", [](Hits& h) { h.panel->SetActive(false); },
-                {0, 0}, "none"},
+        HitCase{"EqualSortOrderLaterCanvasOnTop",
+                [](Hits& h) { On<Canvas>(h.front).sortOrder = 0; },
+                {-200, 0},
+                "Panel"},
+        HitCase{
+            "LowerSortOrderBelow", [](Hits& h) { On<Canvas>(h.front).sortOrder = -1; }, {-200, 0}, "Panel"},
+        HitCase{"InactiveSkipped", [](Hits& h) { h.sibling2->SetActive(false); }, {215, 0}, "Sibling1"},
+        HitCase{"InactiveParentHidesChildren", [](Hits& h) { h.panel->SetActive(false); }, {0, 0}, "none"},
         HitCase{"NonRaycastTargetSkipped",
-                [](Hits& h) { On<Image>(h.sibling2).SetRaycastTarget(false); }, {215, 0},
+                [](Hits& h) { On<Image>(h.sibling2).SetRaycastTarget(false); },
+                {215, 0},
                 "Sibling1"},
         HitCase{"DisabledGraphicSkipped",
-                [](Hits& h) { On<Image>(h.sibling2).SetEnabled(false); }, {215, 0},
+                [](Hits& h) { On<Image>(h.sibling2).SetEnabled(false); },
+                {215, 0},
                 "Sibling1"},
-        HitCase{"DisabledCanvasSkipped", [](Hits& h) { On<Canvas>(h.front).SetEnabled(false); },
-                {-200, 0}, "Panel"},
-        HitCase{"InactiveCanvasSkipped", [](Hits& h) { h.front->SetActive(false); },
-                {-200, 0}, "Panel"},
+        HitCase{"DisabledCanvasSkipped",
+                [](Hits& h) { On<Canvas>(h.front).SetEnabled(false); },
+                {-200, 0},
+                "Panel"},
+        HitCase{"InactiveCanvasSkipped", [](Hits& h) { h.front->SetActive(false); }, {-200, 0}, "Panel"},
         HitCase{"NestedCanvasKeepsHierarchyOrder",
-                [](Hits& h) { h.panel->AddComponent<Canvas>().sortOrder = 99; }, {215, 0},
+                [](Hits& h) { h.panel->AddComponent<Canvas>().sortOrder = 99; },
+                {215, 0},
                 "Sibling2"},
         HitCase{"DisabledNestedCanvasHidesSubtree",
-                [](Hits& h) { h.panel->AddComponent<Canvas>().SetEnabled(false); }, {0, 0},
+                [](Hits& h) { h.panel->AddComponent<Canvas>().SetEnabled(false); },
+                {0, 0},
                 "none"},
         HitCase{"ZeroScaleNotHit",
-                [](Hits& h) { On<UiRect>(h.popup).SetScale({0, 0, 0}); }, {-200, 0}, "Panel"},
-        HitCase{"TransparentStillBlocks", [](Hits& h) { On<Image>(h.popup).color.a = 0; },
-                {-200, 0}, "Popup"},
+                [](Hits& h) {
+                  On<UiRect>(h.popup).SetScale({0, 0, 0});
+                },
+                {-200, 0},
+                "Panel"},
+        HitCase{
+            "TransparentStillBlocks", [](Hits& h) { On<Image>(h.popup).color.a = 0; }, {-200, 0}, "Popup"},
         HitCase{"OutsideEverything", nullptr, {-500, -900}, "none"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -135,7 +144,8 @@ TEST_F(Hits, HitFollowsChangesToGraphicsAndRects) {
 
 TEST_F(Hits, DrawOrderIsParentsFirstSiblingsInOrderCanvasesBySortOrder) {
   std::vector<std::string> drawn;
-  ForEachUiGraphic(engine->Screen(), [&](const UiDrawItem& item) { drawn.push_back(item.graphic.GetObject().Name()); });
+  ForEachUiGraphic(engine->Screen(),
+                   [&](const UiDrawItem& item) { drawn.push_back(item.graphic.GetObject().Name()); });
   EXPECT_EQ(drawn, (std::vector<std::string>{"Panel", "PanelChild", "Sibling1", "Sibling2", "Popup"}));
 }
 
@@ -161,7 +171,8 @@ TEST_F(UiTest, HitIsTheLastDrawnTargetUnderThePoint) {
     std::vector<ObjectHandle> nodes{canvas};
     for (int i = 0; i < 60; ++i) {
       ObjectHandle parent = nodes[static_cast<size_t>(u(rng) * nodes.size()) % nodes.size()];
-      ObjectHandle h = MakeImage("N", parent, {u(rng) * 600 - 300, u(rng) * 800 - 400}, {20 + u(rng) * 300, 20 + u(rng) * 300});
+      ObjectHandle h = MakeImage("N", parent, {u(rng) * 600 - 300, u(rng) * 800 - 400},
+                                 {20 + u(rng) * 300, 20 + u(rng) * 300});
       auto* r = h->GetComponent<UiRect>();
       r->SetPivot({u(rng), u(rng)});
       r->SetRotationZ(u(rng) < 0.3f ? u(rng) * 360 : 0);
