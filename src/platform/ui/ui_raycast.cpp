@@ -8,9 +8,10 @@
 
 namespace engine {
 
-// Walks one canvas's tree, composing each object's screen frame from its parent's. The hit test
-// visits every element, so it reads the rects' packed records and resolves handles against the
-// engine directly; components are visited only for a hit or a nested canvas.
+// Walks one canvas's tree. Drawing composes each object's screen frame from its parent's; the hit
+// test, which visits every element, carries the point down instead, reads the rects' packed
+// records and resolves handles against the engine directly: components are visited only for a
+// hit or a nested canvas.
 struct UiTreeWalk {
   using Record = UiRect::Record;
 
@@ -19,7 +20,6 @@ struct UiTreeWalk {
   const Engine& engine;
   // By reference to the vector itself: a visitor that makes rects may grow it.
   const std::vector<Record>& records;
-  glm::vec2 point{0};
   UiHit hit;
   const Canvas* canvas = nullptr;
   const std::function<void(const UiDrawItem&)>* visit = nullptr;
@@ -30,10 +30,12 @@ struct UiTreeWalk {
     glm::vec2 pivot;
   };
 
-  // The object's record, or an empty one (a rect of size zero) when it has no rect.
-  Record RecordOf(const Object& o) const {
+  // The object's record, or an empty one (a rect of size zero) when it has no rect. Valid until
+  // a rect is made: the hit test makes none, the drawing walk copies.
+  const Record& RecordOf(const Object& o) const {
+    static const Record kNone;
     const std::uint32_t index = o.Handle().Id().index;
-    return index < records.size() ? records[index] : Record{};
+    return index < records.size() ? records[index] : kNone;
   }
 
   const UiRect* RectOf(const Record& r) const { return static_cast<const UiRect*>(engine.Find(r.rect)); }
@@ -59,28 +61,51 @@ struct UiTreeWalk {
             r.size, r.pivot};
   }
 
-  bool HitSelf(const Object& o, const Record& r, const Node& node) {
-    if (!r.hitTarget || !RectContains(node.frame, node.size, node.pivot, point)) return false;
+  // The hit test carries the point down into each object's own frame (origin at its pivot, in UI
+  // units) rather than each rect up to the screen: a comparison per rect, and a zero scale cuts
+  // off its subtree.
+  struct Probe {
+    glm::vec2 local;  // the point in this object's frame
+    glm::vec2 size;
+    glm::vec2 pivot;
+  };
+
+  bool Take(const Object& o, const Record& r) {
     Graphic* g = GraphicOf(r);
     if (!g) return false;
     hit = {g, o.Handle()};
     return true;
   }
 
+  bool HitSelf(const Object& o, const Record& r, const Probe& p) {
+    return r.hitTarget && LocalRectContains(p.size, p.pivot, p.local) && Take(o, r);
+  }
+
   // Topmost first: later children before earlier ones, children before their parent. Nothing
   // here changes the tree.
-  bool HitChildren(const Object& o, const Node& node) {
+  bool HitChildren(const Object& o, const Probe& p) {
     const auto& children = o.GetTransform().Children();
     for (size_t i = children.size(); i-- > 0;) {
       const Object* child = engine.Find(children[i]);
       if (!child || !child->ActiveInHierarchy()) continue;
-      const Record r = RecordOf(*child);
+      const Record& r = RecordOf(*child);
       const bool parent = !child->GetTransform().Children().empty();
       if (!r.hitTarget && !parent) continue;  // a label: nothing to hit, nothing below
       if (Hidden(r)) continue;
-      const Node cn = ChildNode(*child, r, node);
-      if (parent && HitChildren(*child, cn)) return true;
-      if (HitSelf(*child, r, cn)) return true;
+      const Transform& t = child->GetTransform();
+      const glm::vec2 scale(t.LocalScale());
+      if (!parent && scale.x > 0 && scale.y > 0 && IsIdentity(t.LocalRotation())) {
+        // A plain leaf (most of a HUD): test in the parent's frame, no division.
+        const glm::vec2 d = p.local - ((glm::vec2(0.5f) - p.pivot) * p.size + glm::vec2(t.LocalPosition()));
+        if (LocalRectContains(r.size * scale, r.pivot, d) && Take(*child, r)) return true;
+        continue;
+      }
+      const auto local =
+          PointInChild(p.local, p.size, p.pivot, glm::vec2(t.LocalPosition()), t.LocalRotation(), scale);
+      if (!local) continue;
+      const Probe cp{*local, r.size, r.pivot};
+      if (parent && HitChildren(*child, cp)) return true;
+      if (HitSelf(*child, r, cp)) return true;
     }
     return false;
   }
@@ -116,12 +141,14 @@ UiHit RaycastUi(glm::vec2 screenPoint, const ScreenInfo& screen) {
   static std::vector<Canvas*> roots;
   Canvas::RootsInDrawOrder(roots);
   UiTreeWalk walk(*e);
-  walk.point = screenPoint;
   for (size_t i = roots.size(); i-- > 0;) {
     const Object& o = roots[i]->GetObject();
     const UiTreeWalk::Record r = walk.RecordOf(o);
     const UiTreeWalk::Node node = UiTreeWalk::RootNode(*roots[i], r, screen);
-    if (walk.HitChildren(o, node) || walk.HitSelf(o, r, node)) return walk.hit;
+    const auto local = node.frame.Inverse(screenPoint);
+    if (!local) continue;
+    const UiTreeWalk::Probe probe{*local, node.size, node.pivot};
+    if (walk.HitChildren(o, probe) || walk.HitSelf(o, r, probe)) return walk.hit;
   }
   return {};
 }
