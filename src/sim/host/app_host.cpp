@@ -7,6 +7,7 @@
 #include "platform/physics/physics_components.h"
 #include "platform/render/render_components.h"
 #include "platform/timeline/timeline_components.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/register_ui.h"
 #include "platform/content/content_library.h"
 #include "platform/device/device.h"
@@ -49,11 +50,13 @@ struct AppHost::Parts {
   std::unique_ptr<SimArCoreService> arCore;
   std::unique_ptr<SimArKitService> arKit;
   std::unique_ptr<engine::AudioOutput> audio;
+  std::unique_ptr<engine::EventSystem> eventSystem;
   ScriptedInput input;
 
   ~Parts() {
     // The scene goes first, while every service it may call on its way out is still there.
     audio.reset();
+    eventSystem.reset();
     engine.reset();
   }
 };
@@ -127,6 +130,7 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   e.AddPhaseHook(engine::Phase::AR, [ar, &e] { ar->Tick(e.GetTime().FrameCount(), e.GetTime().Seconds()); });
 
   p.audio = std::make_unique<engine::AudioOutput>(e);
+  p.eventSystem = std::make_unique<engine::EventSystem>(e);
   e.Services().Set<engine::Resources>(p.resources.get());
   e.Services().Set<engine::KeyValueStore>(p.store.get());
   e.Services().Set<engine::ContentLibrary>(p.content.get());
