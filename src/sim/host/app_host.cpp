@@ -2,15 +2,19 @@
 
 #include <fmt/format.h>
 
-#include "platform/audio/audio_output.h"
 #include "platform/audio/audio_components.h"
+#include "platform/audio/audio_output.h"
 #include "platform/content/content_library.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
 #include "platform/loop/engine.h"
+#include "platform/physics/physics_components.h"
+#include "platform/render/render_components.h"
 #include "platform/resources/resource_asset_source.h"
 #include "platform/resources/resources.h"
 #include "platform/storage/key_value_store.h"
+#include "platform/timeline/timeline_components.h"
+#include "platform/ui/register_ui.h"
 #include "register_app.h"
 #include "sim/ar/room_loader.h"
 #include "sim/ar/sim_arcore_service.h"
@@ -22,6 +26,10 @@ namespace sim {
 
 void RegisterAllComponents(engine::ComponentRegistry& registry) {
   engine::RegisterAudioComponents(registry);
+  engine::RegisterUiComponents(registry);
+  engine::RegisterRenderComponents(registry);
+  engine::RegisterPhysicsComponents(registry);
+  engine::RegisterTimelineComponents(registry);
   Ravo::RegisterAppComponents(registry);
 }
 
