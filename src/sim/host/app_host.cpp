@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "platform/audio/audio_output.h"
-#include "platform/audio/audio_components.h"
 #include "core/sorvia_initializer.h"
+#include "platform/audio/audio_components.h"
+#include "platform/audio/audio_output.h"
 #include "platform/content/content_library.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
@@ -15,6 +15,8 @@
 #include "platform/resources/resources.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/timeline/timeline_components.h"
+#include "platform/timeline/timeline_loader.h"
+#include "platform/timeline/timeline_system.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/register_ui.h"
 #include "register_app.h"
@@ -22,6 +24,7 @@
 #include "sim/ar/sim_arcore_service.h"
 #include "sim/ar/sim_arkit_service.h"
 #include "sim/device/sim_device.h"
+#include "sim/host/hooks_setup.h"
 #include "sim/input/scripted_input.h"
 
 namespace sim {
@@ -48,15 +51,15 @@ struct AppHost::Parts {
   std::unique_ptr<SimArCoreService> arCore;
   std::unique_ptr<SimArKitService> arKit;
   std::unique_ptr<engine::AudioOutput> audio;
-  std::unique_ptr<engine::EventSystem> events;
+  std::unique_ptr<engine::EventSystem> eventSystem;
   // Keeps the app's log on although the Title scene switches it off, as options.logEnabled asks.
   Ravo::utility::LogSwitchOverride keepLogOn;
   ScriptedInput input;
 
   ~Parts() {
     // The scene goes first, while every service it may call on its way out is still there.
-    events.reset();
     audio.reset();
+    eventSystem.reset();
     engine.reset();
   }
 };
@@ -130,7 +133,7 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   e.AddPhaseHook(engine::Phase::AR, [ar, &e] { ar->Tick(e.GetTime().FrameCount(), e.GetTime().Seconds()); });
 
   p.audio = std::make_unique<engine::AudioOutput>(e);
-  p.events = std::make_unique<engine::EventSystem>(e);
+  p.eventSystem = std::make_unique<engine::EventSystem>(e);
   if (options.logEnabled) e.Services().Set<Ravo::utility::LogSwitchOverride>(&p.keepLogOn);
   e.Services().Set<engine::Resources>(p.resources.get());
   e.Services().Set<engine::KeyValueStore>(p.store.get());
@@ -138,6 +141,11 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   e.SetSceneSource(p.content.get());
   e.SetTemplateSource(p.content.get());
   e.SetInputSource(&p.input);
+  engine::TimelineSystem& timelines = engine::TimelineSystem::Of(e);
+  RegisterAllHooks(timelines.Hooks());
+  timelines.SetLoader([resources = p.resources.get()](const std::string& path) {
+    return engine::LoadTimelineAsset(*resources, path);
+  });
 
   engine::Log::SetEnabled(options.logEnabled);
   std::string sceneError;

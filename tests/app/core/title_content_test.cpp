@@ -59,6 +59,9 @@ TEST_F(TitleContent, TitleCarriesThePersistentManagersAndTheFadeCanvas) {
   EXPECT_EQ(overlay->Path(), "PersistentManagers/TransitionManager/Canvas");
   EXPECT_EQ(manager::TransitionManager::Slot()->fadeImage.Get(),
             Get<engine::Image>("PersistentManagers/TransitionManager/Canvas/Fade"));
+  engine::Object* taps = engine().FindWithTag("TapEffectCanvas").Get();
+  ASSERT_TRUE(taps);
+  EXPECT_TRUE(engine().IsPersistent(taps->Handle()));
   EXPECT_EQ(manager::AudioManager::Slot()->SeAudioSourceList.size(), 3u);
   EXPECT_EQ(manager::AudioManager::Slot()->SoundAudioSourceList.size(), 1u);
 }
