@@ -10,7 +10,12 @@
 #include "platform/loop/engine.h"
 #include "platform/resources/resource_asset_source.h"
 #include "platform/resources/resources.h"
+#include "platform/physics/physics_components.h"
+#include "platform/render/render_components.h"
 #include "platform/storage/key_value_store.h"
+#include "platform/timeline/timeline_components.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/register_ui.h"
 #include "register_app.h"
 #include "sim/ar/room_loader.h"
 #include "sim/ar/sim_arcore_service.h"
@@ -22,6 +27,10 @@ namespace sim {
 
 void RegisterAllComponents(engine::ComponentRegistry& registry) {
   engine::RegisterAudioComponents(registry);
+  engine::RegisterUiComponents(registry);
+  engine::RegisterRenderComponents(registry);
+  engine::RegisterPhysicsComponents(registry);
+  engine::RegisterTimelineComponents(registry);
   Ravo::RegisterAppComponents(registry);
 }
 
@@ -38,10 +47,12 @@ struct AppHost::Parts {
   std::unique_ptr<SimArCoreService> arCore;
   std::unique_ptr<SimArKitService> arKit;
   std::unique_ptr<engine::AudioOutput> audio;
+  std::unique_ptr<engine::EventSystem> events;  // pointer events for the UI
   ScriptedInput input;
 
   ~Parts() {
     // The scene goes first, while every service it may call on its way out is still there.
+    events.reset();
     audio.reset();
     engine.reset();
   }
@@ -116,6 +127,7 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   e.AddPhaseHook(engine::Phase::AR, [ar, &e] { ar->Tick(e.GetTime().FrameCount(), e.GetTime().Seconds()); });
 
   p.audio = std::make_unique<engine::AudioOutput>(e);
+  p.events = std::make_unique<engine::EventSystem>(e);
   e.Services().Set<engine::Resources>(p.resources.get());
   e.Services().Set<engine::KeyValueStore>(p.store.get());
   e.Services().Set<engine::ContentLibrary>(p.content.get());
