@@ -26,16 +26,31 @@ void ErrorPopup::SetErrorMessageType() {
   using manager::PLATFORM;
   const manager::PlatformChecker* checker = manager::PlatformChecker::Slot();
   switch (checker ? checker->platform : PLATFORM::NONE) {
-    case PLATFORM::EDITOR: SetTexts(nullptr, kEditorCameraErrorMessage); break;
-    case PLATFORM::ANDROID: SetTexts(nullptr, AndroidCameraErrorMessage); break;
-    case PLATFORM::IOS: SetTexts(nullptr, iOSCameraErrorMessage); break;
-    case PLATFORM::NONE: break;  // the template's message stays
+    case PLATFORM::EDITOR:
+      SetTexts(nullptr, kEditorCameraErrorMessage);
+      break;
+    case PLATFORM::ANDROID:
+      SetTexts(nullptr, AndroidCameraErrorMessage);
+      break;
+    case PLATFORM::IOS:
+      SetTexts(nullptr, iOSCameraErrorMessage);
+      break;
+    case PLATFORM::NONE:
+      break;  // the template's message stays
   }
 }
 
-void ErrorPopup::SetNotSupportDeviceMessage() { SetTexts(kNotSupportDeviceTitle, notSupportDeviceMessage); }
-void ErrorPopup::SetMediaSaveError() { SetTexts(kMediaSaveErrorTitle, MediaSaveErrorMessage); }
-void ErrorPopup::SetMarkerARModeUnlockMessage() { SetTexts(kMarkerModeUnlockTitle, MarkerModeUnlockMessage); }
-void ErrorPopup::SetMarkerModeFirstMessage() { SetTexts(kMarkerModeFirstTitle, MarkerModeFirstMessage); }
+void ErrorPopup::SetNotSupportDeviceMessage() {
+  SetTexts(kNotSupportDeviceTitle, notSupportDeviceMessage);
+}
+void ErrorPopup::SetMediaSaveError() {
+  SetTexts(kMediaSaveErrorTitle, MediaSaveErrorMessage);
+}
+void ErrorPopup::SetMarkerARModeUnlockMessage() {
+  SetTexts(kMarkerModeUnlockTitle, MarkerModeUnlockMessage);
+}
+void ErrorPopup::SetMarkerModeFirstMessage() {
+  SetTexts(kMarkerModeFirstTitle, MarkerModeFirstMessage);
+}
 
 }  // namespace Ravo::popup

@@ -57,7 +57,8 @@ void PauseDirector(bool pause) {
 }
 
 void StopAllEffects() {
-  if (SorviaTimelineEffectManager* effects = SorviaTimelineEffectManager::Slot()) effects->PauseAllEffect(true);
+  if (SorviaTimelineEffectManager* effects = SorviaTimelineEffectManager::Slot())
+    effects->PauseAllEffect(true);
 }
 
 void LoadTimeline(const std::string& name) {
@@ -69,7 +70,8 @@ void ChangeState(SORVIA_STATE state) {
 }
 
 void ShowCharacter() {
-  if (ElvarnMaterialController* m = ElvarnMaterialController::Slot()) m->ShowElvarn(kDissolveSeconds, nullptr, true);
+  if (ElvarnMaterialController* m = ElvarnMaterialController::Slot())
+    m->ShowElvarn(kDissolveSeconds, nullptr, true);
 }
 
 // The close action of the settings popup: the sliders only changed the live volumes.
@@ -111,14 +113,17 @@ void GameUIManager::DescribeFields(engine::Fields<GameUIManager>& f) {
 void GameUIManager::OnFirstFrame() {
   Require(loadingMessage, "loadingMessage").GetObject().SetActive(false);
   Require(actionListButton, "actionListButton").SetInteractable(false);
-  pauseButtonRectTransform = engine::Ref<engine::UiRect>(engine::UiRect::Of(Require(pauseButton, "pauseButton").GetObject()));
-  Require(gobackButton, "gobackButton").SetInteractable(StoredFlag(DATA_KEY::ALLACTION_PLAY));
+  pauseButtonRectTransform =
+      engine::Ref<engine::UiRect>(engine::UiRect::Of(Require(pauseButton, "pauseButton").GetObject()));
+  allActionPlayed_ = StoredFlag(DATA_KEY::ALLACTION_PLAY);
+  Require(gobackButton, "gobackButton").SetInteractable(allActionPlayed_);
 
   if (engine::Button* title = titleButton.Get()) {
     // Only the first click: the scene is on its way out after it.
     Own(title->OnClick().First().Subscribe([](engine::Unit) {
       PlaySE(SE::SE_OK);
-      if (TransitionManager* transition = TransitionManager::Slot()) transition->ChangeScene(SCENE_LIST::TITLE, nullptr);
+      if (TransitionManager* transition = TransitionManager::Slot())
+        transition->ChangeScene(SCENE_LIST::TITLE, nullptr);
     }));
     Feedback(title);
   }
@@ -137,36 +142,29 @@ void GameUIManager::SubscribeButtons() {
         .Where([this](const engine::Unit&) { return MotionClickAllowed(); })
         .ThrottleFirst(kClickThrottleSeconds);
   };
-  const auto on = [this](const engine::Ref<engine::Button>& ref, auto stream, auto handler) {
-    if (engine::Button* b = ref.Get()) Own(stream(*b).Subscribe([this, handler](engine::Unit) { (this->*handler)(); }));
+  const auto on = [this](const engine::Ref<engine::Button>& ref, auto stream, std::function<void()> handler) {
+    if (engine::Button* b = ref.Get()) Own(stream(*b).Subscribe([handler](engine::Unit) { handler(); }));
     Feedback(ref.Get());
   };
 
-  on(actionListButton, throttled, &GameUIManager::OnActionListButton);
-  on(CaptureButton, throttled, &GameUIManager::OnCaptureButton);
-  on(pauseButton,
-     [](engine::Button& b) {
-       return b.OnClick().ThrottleFirst(kClickThrottleSeconds).Where([](const engine::Unit&) {
-         return SorviaTimeLineManager::Slot() != nullptr;
-       });
-     },
-     &GameUIManager::OnPauseButton);
-  on(settingButton, throttled, &GameUIManager::OnSettingButton);
-  on(resetButton, throttled, &GameUIManager::Reset);
+  on(actionListButton, throttled, [this] { OnActionListButton(); });
+  on(CaptureButton, throttled, [this] { OnCaptureButton(); });
+  on(
+      pauseButton,
+      [](engine::Button& b) {
+        return b.OnClick().ThrottleFirst(kClickThrottleSeconds).Where([](const engine::Unit&) {
+          return SorviaTimeLineManager::Slot() != nullptr;
+        });
+      },
+      [this] { OnPauseButton(); });
+  on(settingButton, throttled, [this] { OnSettingButton(); });
+  on(resetButton, throttled, [this] { Reset(); });
   // Sleep has no state filter: it may cut into any motion, even the leave motion.
-  if (engine::Button* b = sleepButton.Get())
-    Own(throttled(*b).Subscribe([this](engine::Unit) { StartMotionSwap(Motion::Sleep); }));
-  Feedback(sleepButton.Get());
-  if (engine::Button* b = waitButton.Get())
-    Own(motion(*b).Subscribe([this](engine::Unit) { StartMotionSwap(Motion::Wait); }));
-  Feedback(waitButton.Get());
-  if (engine::Button* b = magicButton.Get())
-    Own(motion(*b).Subscribe([this](engine::Unit) { StartMotionSwap(Motion::Magic); }));
-  Feedback(magicButton.Get());
-  if (engine::Button* b = whisperButton.Get())
-    Own(motion(*b).Subscribe([this](engine::Unit) { StartMotionSwap(Motion::Whisper); }));
-  Feedback(whisperButton.Get());
-  on(gobackButton, motion, &GameUIManager::OnGobackButton);
+  on(sleepButton, throttled, [this] { StartMotionSwap(Motion::Sleep); });
+  on(waitButton, motion, [this] { StartMotionSwap(Motion::Wait); });
+  on(magicButton, motion, [this] { StartMotionSwap(Motion::Magic); });
+  on(whisperButton, motion, [this] { StartMotionSwap(Motion::Whisper); });
+  on(gobackButton, motion, [this] { OnGobackButton(); });
 }
 
 bool GameUIManager::IsMarkerScene() const {
@@ -176,7 +174,8 @@ bool GameUIManager::IsMarkerScene() const {
 
 bool GameUIManager::MotionClickAllowed() const {
   const SorviaStateManager* states = SorviaStateManager::Slot();
-  return states && (states->SorviaState == SORVIA_STATE::VELKIN_MOTION_SELECT || states->GetARMode() == AR_MODE::MARKER);
+  return states && (states->SorviaState == SORVIA_STATE::VELKIN_MOTION_SELECT ||
+                    states->GetARMode() == AR_MODE::MARKER);
 }
 
 // --- state reaction
@@ -195,8 +194,7 @@ void GameUIManager::ApplyState(SORVIA_STATE s) {
   const bool motionButtons = IsMarkerScene() || !motionRunning;
   Require(magicButton, "magicButton").SetInteractable(motionButtons);
   Require(whisperButton, "whisperButton").SetInteractable(motionButtons);
-  if (engine::Button* b = gobackButton.Get())
-    b->SetInteractable(!motionRunning && StoredFlag(DATA_KEY::ALLACTION_PLAY));
+  if (engine::Button* b = gobackButton.Get()) b->SetInteractable(!motionRunning && allActionPlayed_);
 }
 
 // --- buttons
@@ -240,7 +238,8 @@ void GameUIManager::Reset() {
     m->ShowElvarn(kDissolveSeconds, nullptr, true);
   }
   StopAllEffects();
-  if (SorviaTimeLineManager* director = SorviaTimeLineManager::Slot()) director->PlayNextPlayableAssets("Idle");
+  if (SorviaTimeLineManager* director = SorviaTimeLineManager::Slot())
+    director->PlayNextPlayableAssets("Idle");
   if (utility::ARCommonUtil* ar = utility::ARCommonUtil::Slot()) ar->LostTrackingFunc();
 }
 
@@ -258,9 +257,12 @@ void GameUIManager::StartMotionSwap(Motion motion) {
   StopAllEffects();
   if (ElvarnMaterialController* m = ElvarnMaterialController::Slot()) {
     engine::Ref<GameUIManager> self(this);
-    m->HideElvarn(kDissolveSeconds, [self, motion] {
-      if (self) self->FinishMotionSwap(motion);
-    }, true);
+    m->HideElvarn(
+        kDissolveSeconds,
+        [self, motion] {
+          if (self) self->FinishMotionSwap(motion);
+        },
+        true);
   }
   if (SubPopup* hint = SubPopup::Slot()) hint->HideSubPopup();
   if (motion != Motion::Sleep) PlaySE(SE::SE_OK);
@@ -272,7 +274,8 @@ void GameUIManager::FinishMotionSwap(Motion motion) {
       LoadTimeline("Sleep2");
       if (IsMarkerScene()) {
         // The director dissolves in the character with his chair and table.
-        if (SorviaTimeLineManager* director = SorviaTimeLineManager::Slot()) director->SleepTimelineShowARWorld();
+        if (SorviaTimeLineManager* director = SorviaTimeLineManager::Slot())
+          director->SleepTimelineShowARWorld();
         showChair = true;
       } else {
         ShowCharacter();
@@ -309,6 +312,7 @@ void GameUIManager::CheckLeaveMotionActive(int index) {
   if (SaveDataManager* save = SaveDataManager::Slot()) {
     save->SaveDataSet(DATA_KEY::ALLACTION_PLAY, true);
     save->SaveExcute();
+    allActionPlayed_ = true;
   }
 }
 
@@ -318,9 +322,12 @@ void GameUIManager::LeaveSetup(bool playStory) {
   engine::Ref<GameUIManager> self(this);
   if (!playStory) {
     if (ElvarnMaterialController* m = ElvarnMaterialController::Slot())
-      m->HideElvarn(kDissolveSeconds, [self] {
-        if (self) self->StartLeaveMotion(false);
-      }, true);
+      m->HideElvarn(
+          kDissolveSeconds,
+          [self] {
+            if (self) self->StartLeaveMotion(false);
+          },
+          true);
     return;
   }
   PauseDirector(true);
@@ -337,9 +344,12 @@ void GameUIManager::OnLeaveStoryRead() {
   if (MessageManager* story = MessageManager::Slot()) story->GetObject().SetActive(false);
   if (ElvarnMaterialController* m = ElvarnMaterialController::Slot()) {
     engine::Ref<GameUIManager> self(this);
-    m->HideElvarn(kDissolveSeconds, [self] {
-      if (self) self->StartLeaveMotion(true);
-    }, true);
+    m->HideElvarn(
+        kDissolveSeconds,
+        [self] {
+          if (self) self->StartLeaveMotion(true);
+        },
+        true);
   }
 }
 
@@ -357,13 +367,16 @@ void GameUIManager::PauseButtonImageChange() {
   engine::UiRect* rect = pauseButtonRectTransform.Get();
   if (!rect) return;
   SorviaTimeLineManager* director = SorviaTimeLineManager::Slot();
-  const std::shared_ptr<engine::Sprite>& sprite = director && director->IsTimelinePause() ? playImage : pauseImage;
+  const std::shared_ptr<engine::Sprite>& sprite =
+      director && director->IsTimelinePause() ? playImage : pauseImage;
   if (engine::Button* button = pauseButton.Get())
     if (auto* image = button->GetObject().GetComponent<engine::Image>()) image->sprite = sprite;
   if (sprite) rect->SetSize({static_cast<float>(sprite->Width()), static_cast<float>(sprite->Height())});
 }
 
-void GameUIManager::LoadingMessageActive(bool flg) { Require(loadingMessage, "loadingMessage").GetObject().SetActive(flg); }
+void GameUIManager::LoadingMessageActive(bool flg) {
+  Require(loadingMessage, "loadingMessage").GetObject().SetActive(flg);
+}
 
 namespace {
 
@@ -385,8 +398,12 @@ void GameUIManager::FadeWhite(float from, float to) {
   FadeAlpha(whiteBack, to);
 }
 
-void GameUIManager::ShowWhite() { FadeWhite(0, 1); }
-void GameUIManager::HideWhite() { FadeWhite(1, 0); }
+void GameUIManager::ShowWhite() {
+  FadeWhite(0, 1);
+}
+void GameUIManager::HideWhite() {
+  FadeWhite(1, 0);
+}
 
 void GameUIManager::ShowLeaveFinishAnim(std::function<void()> onFinishedAnim) {
   engine::Image* image = whiteBack.Get();

@@ -117,6 +117,10 @@ class GameUIManager : public SingletonBehaviour<GameUIManager> {
   void StartLeaveMotion(bool resume);
   void SaveVolume();
 
+  // ALLACTION_PLAY as stored, read on the first frame and kept in step with this HUD's own write
+  // (the only writer in a scene): a store read costs a file lock, far more than a state reaction.
+  bool allActionPlayed_ = false;
+
   template <class T>
   T* CreatePopup(const engine::TemplateRef& prefab, engine::ObjectHandle parent);
   void FadeWhite(float from, float to);

@@ -18,19 +18,19 @@ void HowToPlayPopup::Show(bool outAreaVisible) {
   panel.SetScale(glm::vec3(0));
   engine::Ref<engine::UiRect> rect = popup;
   engine::Ref<HowToPlayPopup> self(this);
-  engine::Tweens::To<glm::vec3>(
-      [rect] { return rect ? rect->Scale() : glm::vec3(0); },
-      [rect](const glm::vec3& s) {
-        if (rect) rect->SetScale(s);
-      },
-      glm::vec3(1), animDuration)
+  engine::Tweens::To<glm::vec3>([rect] { return rect ? rect->Scale() : glm::vec3(0); },
+                                [rect](const glm::vec3& s) {
+                                  if (rect) rect->SetScale(s);
+                                },
+                                glm::vec3(1), animDuration)
       .SetEase(engine::Ease::Linear)
       .SetLink(GetObjectHandle())
       .OnComplete([self, outAreaVisible] {
         if (!self) return;
-        if (engine::Image* dimmer = self->outArea.Get(); dimmer && outAreaVisible) dimmer->color = {0, 0, 0, 0.5f};
+        if (engine::Image* dimmer = self->outArea.Get(); dimmer && outAreaVisible)
+          dimmer->color = {0, 0, 0, 0.5f};
         if (engine::Object* page = self->scrollView.Get()) page->SetActive(true);
-        if (self->OnOpenPopupCompleteCallback) self->OnOpenPopupCompleteCallback();
+        if (auto open = self->OnOpenPopupCompleteCallback) open();
         engine::Log::Debug("open");
       });
 }

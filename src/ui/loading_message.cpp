@@ -6,15 +6,19 @@ namespace Ravo::popup {
 
 std::string_view LoadingMessageText(LOADINGMESSAGE_TYPE type) {
   switch (type) {
-    case LOADINGMESSAGE_TYPE::LOAD: return "Loading...";
-    case LOADINGMESSAGE_TYPE::PLANE_SEARCH: return "平面を検知中...";
-    case LOADINGMESSAGE_TYPE::MARKER_SEARCH: return "マーカーを探しています...";
+    case LOADINGMESSAGE_TYPE::LOAD:
+      return "Loading...";
+    case LOADINGMESSAGE_TYPE::PLANE_SEARCH:
+      return "平面を検知中...";
+    case LOADINGMESSAGE_TYPE::MARKER_SEARCH:
+      return "マーカーを探しています...";
   }
   return {};
 }
 
 void LoadingMessage::DescribeFields(engine::Fields<LoadingMessage>& f) {
-  f.Add("messageType", &LoadingMessage::messageType).Add("loadingMessageText", &LoadingMessage::loadingMessageText);
+  f.Add("messageType", &LoadingMessage::messageType)
+      .Add("loadingMessageText", &LoadingMessage::loadingMessageText);
 }
 
 void LoadingMessage::OnEnable() {

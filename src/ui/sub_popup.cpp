@@ -27,21 +27,34 @@ void SubPopup::ShowSubPopup(SUBPOPUP_TEXT txtType) {
   GetObject().SetActive(true);
 }
 
-void SubPopup::HideSubPopup() { GetObject().SetActive(false); }
+void SubPopup::HideSubPopup() {
+  GetObject().SetActive(false);
+}
 
 const std::string* SubPopup::TextFor(SUBPOPUP_TEXT type) const {
   switch (type) {
-    case SUBPOPUP_TEXT::MAGIC: return &magicText;
-    case SUBPOPUP_TEXT::NOTPLANEDETECTED: return &notPlaneDetectedText;
-    case SUBPOPUP_TEXT::PLANEDETECTED: return &planeDetectedText;
-    case SUBPOPUP_TEXT::ELVARNTAP: return &elvarnTapText;
-    case SUBPOPUP_TEXT::LOSTTRACKING: return &lostTrackingText;
-    case SUBPOPUP_TEXT::WHISPER: return &whisperText;
-    case SUBPOPUP_TEXT::LEAVE: return &leaveText;
-    case SUBPOPUP_TEXT::PLANESEARCHFAILED: return &planeSearchFailedText;
-    case SUBPOPUP_TEXT::MARKERSEARCH: return &markerSearchText;
-    case SUBPOPUP_TEXT::ELVARNBODYTAP: return &elvarnBodyTapMessageText;
-    default: return nullptr;
+    case SUBPOPUP_TEXT::MAGIC:
+      return &magicText;
+    case SUBPOPUP_TEXT::NOTPLANEDETECTED:
+      return &notPlaneDetectedText;
+    case SUBPOPUP_TEXT::PLANEDETECTED:
+      return &planeDetectedText;
+    case SUBPOPUP_TEXT::ELVARNTAP:
+      return &elvarnTapText;
+    case SUBPOPUP_TEXT::LOSTTRACKING:
+      return &lostTrackingText;
+    case SUBPOPUP_TEXT::WHISPER:
+      return &whisperText;
+    case SUBPOPUP_TEXT::LEAVE:
+      return &leaveText;
+    case SUBPOPUP_TEXT::PLANESEARCHFAILED:
+      return &planeSearchFailedText;
+    case SUBPOPUP_TEXT::MARKERSEARCH:
+      return &markerSearchText;
+    case SUBPOPUP_TEXT::ELVARNBODYTAP:
+      return &elvarnBodyTapMessageText;
+    default:
+      return nullptr;
   }
 }
 

@@ -31,7 +31,7 @@ enum class SUBPOPUP_TEXT : int {
 template <>
 struct engine::EnumNames<SUBPOPUP_TEXT> {
   static constexpr std::array<std::string_view, 11> names{
-      "NONE",   "MAGIC", "NOTPLANEDETECTED",  "PLANEDETECTED", "ELVARNTAP",    "LOSTTRACKING",
+      "NONE",    "MAGIC", "NOTPLANEDETECTED",  "PLANEDETECTED", "ELVARNTAP",    "LOSTTRACKING",
       "WHISPER", "LEAVE", "PLANESEARCHFAILED", "MARKERSEARCH",  "ELVARNBODYTAP"};
 };
 

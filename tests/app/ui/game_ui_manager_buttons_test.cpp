@@ -131,7 +131,8 @@ TEST_P(WaitClicks, StartOneSwapPerSecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, WaitClicks,
-                         ::testing::Values(ThrottleRow{"HalfASecond", 15, 1}, ThrottleRow{"OnePointTwoSeconds", 36, 2}),
+                         ::testing::Values(ThrottleRow{"HalfASecond", 15, 1},
+                                           ThrottleRow{"OnePointTwoSeconds", 36, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- follow-ups of the swap

@@ -18,7 +18,9 @@ namespace {
 using testing_support::HudTest;
 using S = Ravo::manager::SORVIA_STATE;
 
-engine::ObjectHandle ParentOf(const engine::Component& c) { return c.GetTransform().Parent(); }
+engine::ObjectHandle ParentOf(const engine::Component& c) {
+  return c.GetTransform().Parent();
+}
 
 TEST_F(HudTest, FactoriesMakeUnshownPopupsUnderTheHudOrTheGivenParent) {
   StartScene({});
@@ -66,14 +68,8 @@ class SettingButton : public HudTest {
  protected:
   void SetUp() override {
     StartScene({});
-    volumes = &engine().CreateObject("Volumes")->AddComponent<VolumeManager>();
-    volumes->SeVolume = 0.6f;
-    volumes->VoiceVolume = 0.3f;
-    SetState(S::VELKIN_MOTION_SELECT);
-    Tap(Hud().settingButton);
-    setting = Hud().GetObject().GetComponentInChildren<Ravo::popup::SettingPopup>();
+    setting = OpenSettings(0.6f, 0.3f);
   }
-  VolumeManager* volumes = nullptr;
   Ravo::popup::SettingPopup* setting = nullptr;
 };
 

@@ -51,13 +51,16 @@ INSTANTIATE_TEST_SUITE_P(
         StateRow{"PlanePlaneSearch", false, false, S::PLANE_SEARCH, {false, false, true, true, false}},
         StateRow{"PlaneSummon", false, true, S::VELKIN_SUMMON, {false, true, true, true, true}},
         StateRow{"PlaneMotionSelect", false, false, S::VELKIN_MOTION_SELECT, {true, true, true, true, false}},
-        StateRow{"PlaneMotionSelectStored", false, true, S::VELKIN_MOTION_SELECT, {true, true, true, true, true}},
-        StateRow{"PlanePlayingMotion", false, true, S::VELKIN_PLAYING_MOTION, {true, true, true, false, false}},
+        StateRow{
+            "PlaneMotionSelectStored", false, true, S::VELKIN_MOTION_SELECT, {true, true, true, true, true}},
+        StateRow{
+            "PlanePlayingMotion", false, true, S::VELKIN_PLAYING_MOTION, {true, true, true, false, false}},
         StateRow{"PlaneWhisper", false, true, S::VELKIN_WHISPER, {true, true, true, false, false}},
         StateRow{"PlaneReturn", false, true, S::VELKIN_RETURN, {true, true, true, false, false}},
         StateRow{"MarkerPlaneSearch", true, true, S::PLANE_SEARCH, {false, false, true, true, true}},
         StateRow{"MarkerMotionSelect", true, false, S::VELKIN_MOTION_SELECT, {true, true, true, true, false}},
-        StateRow{"MarkerPlayingMotion", true, true, S::VELKIN_PLAYING_MOTION, {true, true, true, true, false}},
+        StateRow{
+            "MarkerPlayingMotion", true, true, S::VELKIN_PLAYING_MOTION, {true, true, true, true, false}},
         StateRow{"MarkerWhisper", true, false, S::VELKIN_WHISPER, {true, true, true, true, false}},
         StateRow{"MarkerReturn", true, true, S::VELKIN_RETURN, {true, true, true, true, false}}),
     [](const auto& info) { return std::string(info.param.name); });

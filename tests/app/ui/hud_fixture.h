@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/volume_manager.h"
 #include "character/message_manager.h"
 #include "core/sorvia_state_manager.h"
 #include "platform/content/content_library.h"
@@ -19,6 +20,7 @@
 #include "support/app_fixture.h"
 #include "ui/game_ui_manager.h"
 #include "ui/loading_message.h"
+#include "ui/setting_popup.h"
 #include "ui/sub_popup.h"
 
 namespace Ravo::manager {
@@ -54,8 +56,9 @@ class HudTest : public AppTest {
     UseOwnContent();
     const std::filesystem::path real = VELKIN_TEST_CONTENT;
     for (const char* folder : {"templates", "IMAGE", "rooms"})
-      std::filesystem::copy(real / folder, content.Path() / folder,
-                            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy(
+          real / folder, content.Path() / folder,
+          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     content.Write("STORY/leave.json", R"({"sheets": [{"list": [
       {"Speaker": "エルヴァーン", "Text": "そろそろ帰らなくちゃ。", "SpeakerImageFile": ""}]}]})");
     content.Write("scenes/Title.json", R"({"objects": [{"name": "Empty", "components": []}]})");
@@ -66,8 +69,7 @@ class HudTest : public AppTest {
     const char* name = scene.marker ? "MarkerAR" : "AR";
     std::string objects = R"({"name": "Save", "components": [{"type": "SaveDataManager"}]},
       {"name": "State", "components": [{"type": "SorviaStateManager", "fairyTime": 100000}]})";
-    if (scene.story)
-      objects += R"(, {"name": "Story", "components": [{"type": "MessageManager"}]})";
+    if (scene.story) objects += R"(, {"name": "Story", "components": [{"type": "MessageManager"}]})";
     objects += fmt::format(R"(, {{"template": "{}"}})", scene.marker ? "MarkerHUD" : "HUD");
     content.Write(std::string("scenes/") + name + ".json", "{\"objects\": [" + objects + "]}");
     Start();
@@ -114,6 +116,16 @@ class HudTest : public AppTest {
     return !Hint().GetObject().ActiveSelf();
   }
 
+  // A volume holder at these levels, and the settings popup opened from the HUD's button.
+  Ravo::popup::SettingPopup* OpenSettings(float se, float voice) {
+    volumes = &engine().CreateObject("Volumes")->AddComponent<VolumeManager>();
+    volumes->SeVolume = se;
+    volumes->VoiceVolume = voice;
+    SetState(SORVIA_STATE::VELKIN_MOTION_SELECT);
+    Tap(Hud().settingButton);
+    return Hud().GetObject().GetComponentInChildren<Ravo::popup::SettingPopup>();
+  }
+
   int CountEvents(engine::StoreEventKind kind, const std::string& key = "") const {
     int n = 0;
     for (auto& e : storeEvents) n += e.kind == kind && (key.empty() || e.key == key);
@@ -121,6 +133,7 @@ class HudTest : public AppTest {
   }
 
   std::vector<engine::StoreEvent> storeEvents;
+  VolumeManager* volumes = nullptr;
 };
 
 }  // namespace testing_support

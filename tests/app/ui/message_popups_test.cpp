@@ -4,9 +4,9 @@
 
 #include "core/platform_checker.h"
 #include "hud_fixture.h"
-#include "support/engine_fixture.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "support/engine_fixture.h"
 #include "ui/error_popup.h"
 #include "ui/how_to_play_popup.h"
 #include "ui/loading_message.h"
@@ -16,17 +16,17 @@ namespace {
 
 using Ravo::manager::PLATFORM;
 using Ravo::popup::ErrorPopup;
-using Ravo::popup::LOADINGMESSAGE_TYPE;
 using Ravo::popup::LoadingMessage;
+using Ravo::popup::LOADINGMESSAGE_TYPE;
 using testing_support::HudTest;
 
 struct MessageRow {
   const char* name;
   void (ErrorPopup::*set)();
   PLATFORM platform;
-  const char* title;                  // null: the template's title stays
-  std::string ErrorPopup::*message;   // null: see fixedMessage
-  const char* fixedMessage;           // null with a null message: the template's message stays
+  const char* title;                 // null: the template's title stays
+  std::string ErrorPopup::*message;  // null: see fixedMessage
+  const char* fixedMessage;          // null with a null message: the template's message stays
 };
 
 class ErrorPopupMessages : public HudTest, public ::testing::WithParamInterface<MessageRow> {};
@@ -45,32 +45,36 @@ TEST_P(ErrorPopupMessages, SetTheTitleAndTheMessageOfTheirRole) {
                                : row.fixedMessage ? std::string(row.fixedMessage)
                                                   : std::string("as the template had it");
   EXPECT_EQ(popup.errorMessage->text, expected);
-  if (row.message) EXPECT_FALSE(expected.empty()) << "the template has no text for this message";
+  if (row.message) {
+    EXPECT_FALSE(expected.empty()) << "the template has no text for this message";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Setters, ErrorPopupMessages,
-    ::testing::Values(
-        MessageRow{"CameraOnAndroid", &ErrorPopup::SetErrorMessageType, PLATFORM::ANDROID, nullptr,
-                   &ErrorPopup::AndroidCameraErrorMessage, nullptr},
-        MessageRow{"CameraOnIos", &ErrorPopup::SetErrorMessageType, PLATFORM::IOS, nullptr,
-                   &ErrorPopup::iOSCameraErrorMessage, nullptr},
-        MessageRow{"CameraInTheEditor", &ErrorPopup::SetErrorMessageType, PLATFORM::EDITOR, nullptr, nullptr,
-                   "これはエディターの権限エラー"},
-        MessageRow{"CameraOnNoPlatform", &ErrorPopup::SetErrorMessageType, PLATFORM::NONE, nullptr, nullptr, nullptr},
-        MessageRow{"NotSupportedDevice", &ErrorPopup::SetNotSupportDeviceMessage, PLATFORM::ANDROID, "エラー",
-                   &ErrorPopup::notSupportDeviceMessage, nullptr},
-        MessageRow{"MediaSave", &ErrorPopup::SetMediaSaveError, PLATFORM::IOS, "写真アクセス許可",
-                   &ErrorPopup::MediaSaveErrorMessage, nullptr},
-        MessageRow{"MarkerModeUnlock", &ErrorPopup::SetMarkerARModeUnlockMessage, PLATFORM::ANDROID, "新機能解放",
-                   &ErrorPopup::MarkerModeUnlockMessage, nullptr},
-        MessageRow{"MarkerModeFirst", &ErrorPopup::SetMarkerModeFirstMessage, PLATFORM::ANDROID, "おまけモード",
-                   &ErrorPopup::MarkerModeFirstMessage, nullptr}),
+    ::testing::Values(MessageRow{"CameraOnAndroid", &ErrorPopup::SetErrorMessageType, PLATFORM::ANDROID,
+                                 nullptr, &ErrorPopup::AndroidCameraErrorMessage, nullptr},
+                      MessageRow{"CameraOnIos", &ErrorPopup::SetErrorMessageType, PLATFORM::IOS, nullptr,
+                                 &ErrorPopup::iOSCameraErrorMessage, nullptr},
+                      MessageRow{"CameraInTheEditor", &ErrorPopup::SetErrorMessageType, PLATFORM::EDITOR,
+                                 nullptr, nullptr, "これはエディターの権限エラー"},
+                      MessageRow{"CameraOnNoPlatform", &ErrorPopup::SetErrorMessageType, PLATFORM::NONE,
+                                 nullptr, nullptr, nullptr},
+                      MessageRow{"NotSupportedDevice", &ErrorPopup::SetNotSupportDeviceMessage,
+                                 PLATFORM::ANDROID, "エラー", &ErrorPopup::notSupportDeviceMessage, nullptr},
+                      MessageRow{"MediaSave", &ErrorPopup::SetMediaSaveError, PLATFORM::IOS,
+                                 "写真アクセス許可", &ErrorPopup::MediaSaveErrorMessage, nullptr},
+                      MessageRow{"MarkerModeUnlock", &ErrorPopup::SetMarkerARModeUnlockMessage,
+                                 PLATFORM::ANDROID, "新機能解放", &ErrorPopup::MarkerModeUnlockMessage,
+                                 nullptr},
+                      MessageRow{"MarkerModeFirst", &ErrorPopup::SetMarkerModeFirstMessage, PLATFORM::ANDROID,
+                                 "おまけモード", &ErrorPopup::MarkerModeFirstMessage, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HudTest, TheEditorsCameraTextHoldsWhateverTheTemplateSays) {
   StartScene({});
-  engine().CreateObject("Platform")->AddComponent<Ravo::manager::PlatformChecker>().platform = PLATFORM::EDITOR;
+  engine().CreateObject("Platform")->AddComponent<Ravo::manager::PlatformChecker>().platform =
+      PLATFORM::EDITOR;
   ErrorPopup& popup = *Hud().CreateErrorPopup();
   popup.AndroidCameraErrorMessage = popup.iOSCameraErrorMessage = "something else";
   popup.SetErrorMessageType();
@@ -107,9 +111,10 @@ class LoadingMessageTest : public testing_support::EngineTest {
 };
 
 TEST_F(LoadingMessageTest, ReadsItsTypeEachTimeItComesOn) {
-  const std::pair<LOADINGMESSAGE_TYPE, const char*> rows[] = {{LOADINGMESSAGE_TYPE::LOAD, "Loading..."},
-                                                              {LOADINGMESSAGE_TYPE::PLANE_SEARCH, "平面を検知中..."},
-                                                              {LOADINGMESSAGE_TYPE::MARKER_SEARCH, "マーカーを探しています..."}};
+  const std::pair<LOADINGMESSAGE_TYPE, const char*> rows[] = {
+      {LOADINGMESSAGE_TYPE::LOAD, "Loading..."},
+      {LOADINGMESSAGE_TYPE::PLANE_SEARCH, "平面を検知中..."},
+      {LOADINGMESSAGE_TYPE::MARKER_SEARCH, "マーカーを探しています..."}};
   for (auto& [type, expected] : rows) {
     message->messageType = type;
     EXPECT_NE(text->text, expected) << "written only when it comes on";
@@ -145,7 +150,8 @@ TEST_P(HowToPlayOpen, ShowsItsPageOnlyOnceThePanelHasGrown) {
   Frames(1);
   EXPECT_TRUE(page.ActiveSelf());
   EXPECT_EQ(popup.popup->Scale(), glm::vec3(1));
-  EXPECT_EQ(popup.outArea->color, outAreaVisible ? (engine::Color{0, 0, 0, 0.5f}) : (engine::Color{0, 0, 0, 0}));
+  EXPECT_EQ(popup.outArea->color,
+            outAreaVisible ? (engine::Color{0, 0, 0, 0.5f}) : (engine::Color{0, 0, 0, 0}));
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(log.Count("open"), 1);
 }

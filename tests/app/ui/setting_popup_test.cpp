@@ -1,5 +1,7 @@
 // The settings popup: sliders bound to the live volumes, the how-to-play popup opened over it, the
 // marker overlay, and closing it with the back key.
+#include "ui/setting_popup.h"
+
 #include <gtest/gtest.h>
 
 #include "audio/volume_manager.h"
@@ -8,33 +10,27 @@
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "ui/how_to_play_popup.h"
-#include "ui/setting_popup.h"
 
 namespace {
 
 using Ravo::popup::HowToPlayPopup;
 using Ravo::popup::SettingPopup;
 using testing_support::HudTest;
-using S = Ravo::manager::SORVIA_STATE;
 
 class SettingPopupTest : public HudTest {
  protected:
   void SetUp() override {
     StartScene({});
-    volumes = &engine().CreateObject("Volumes")->AddComponent<VolumeManager>();
-    volumes->SeVolume = 0.4f;
-    volumes->VoiceVolume = 0.7f;
-    SetState(S::VELKIN_MOTION_SELECT);
-    Tap(Hud().settingButton);
-    setting = Hud().GetObject().GetComponentInChildren<SettingPopup>();
+    setting = OpenSettings(0.4f, 0.7f);
     ASSERT_NE(setting, nullptr);
     Frames(5);
     // As its open would (the base's animation): the buttons inside can be hit from now on.
     setting->popup->SetScale(glm::vec3(1));
   }
-  std::vector<HowToPlayPopup*> HowToPlays() const { return setting->GetObject().GetComponentsInChildren<HowToPlayPopup>(true); }
+  std::vector<HowToPlayPopup*> HowToPlays() const {
+    return setting->GetObject().GetComponentsInChildren<HowToPlayPopup>(true);
+  }
 
-  VolumeManager* volumes = nullptr;
   SettingPopup* setting = nullptr;
 };
 
@@ -85,7 +81,8 @@ TEST_F(SettingPopupTest, OneBackPressClosesHowToPlayAndSettingsAndStoresTheVolum
 #ifdef VELKIN_STUB_POPUP_BASE
   GTEST_SKIP() << "closing arrives with the popup base";
 #endif
-  engine().CreateObject("Platform")->AddComponent<Ravo::manager::PlatformChecker>();
+  engine().CreateObject("Platform")->AddComponent<Ravo::manager::PlatformChecker>().platform =
+      Ravo::manager::PLATFORM::ANDROID;
   Tap(setting->howToPlayButton->GetObject());
   Frames(10);
   ASSERT_EQ(HowToPlays().size(), 1u);

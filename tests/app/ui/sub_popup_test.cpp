@@ -1,12 +1,13 @@
 // The hint bar: typing, the same hint asked again, a new hint over one being typed, hide and show,
 // and values outside the table.
+#include "ui/sub_popup.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "platform/ui/text.h"
 #include "support/engine_fixture.h"
-#include "ui/sub_popup.h"
 
 namespace {
 
@@ -17,9 +18,9 @@ class SubPopupTest : public testing_support::EngineTest {
     text = &bar->AddComponent<engine::Text>();
     hint = &bar->AddComponent<SubPopup>();
     hint->subPopupText = engine::Ref<engine::Text>(text);
-    hint->magicText = "妖精が魔法をかけているよ";                     // 12 characters
+    hint->magicText = "妖精が魔法をかけているよ";                         // 12 characters
     hint->notPlaneDetectedText = "床にカメラを向けてゆっくり動かしてね";  // 18
-    hint->planeDetectedText = "<b>タップ</b>して呼び出そう";             // 11 visible
+    hint->planeDetectedText = "<b>タップ</b>して呼び出そう";              // 11 visible
     hint->whisperText = "そっと近づいてみよう、<color=#ffcc00>ささやき</color>が聞こえるよ";
     Frames(1);  // its first frame hides the bar
   }
@@ -107,7 +108,8 @@ TEST_F(SubPopupTest, TypingGoesOnWhileTheBarIsHidden) {
 }
 
 TEST_F(SubPopupTest, AValueOutsideTheTableShowsTheFallbackAtOnce) {
-  for (SUBPOPUP_TEXT outside : {static_cast<SUBPOPUP_TEXT>(11), static_cast<SUBPOPUP_TEXT>(-1), SUBPOPUP_TEXT::NONE}) {
+  for (SUBPOPUP_TEXT outside :
+       {static_cast<SUBPOPUP_TEXT>(11), static_cast<SUBPOPUP_TEXT>(-1), SUBPOPUP_TEXT::NONE}) {
     hint->ShowSubPopup(SUBPOPUP_TEXT::NOTPLANEDETECTED);
     Frames(3);
     hint->ShowSubPopup(outside);

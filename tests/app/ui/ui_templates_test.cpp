@@ -22,31 +22,32 @@ TEST_P(UiTemplate, BuildsWithoutProblems) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, UiTemplate,
-                         ::testing::Values("HUD", "MarkerHUD", "ErrorPopup", "SimpleMessagePopup", "HowToPlayPopup",
-                                           "HowToPlayFirstPopup", "SettingPopup"),
+                         ::testing::Values("HUD", "MarkerHUD", "ErrorPopup", "SimpleMessagePopup",
+                                           "HowToPlayPopup", "HowToPlayFirstPopup", "SettingPopup"),
                          [](const auto& info) { return std::string(info.param); });
 
 TEST_F(HudTest, TheHudHasEveryReferenceAndHint) {
   StartScene({});
   auto& hud = Hud();
   for (auto* button : {&hud.titleButton, &hud.CaptureButton, &hud.actionListButton, &hud.pauseButton,
-                       &hud.settingButton, &hud.waitButton, &hud.magicButton, &hud.whisperButton, &hud.gobackButton,
-                       &hud.resetButton, &hud.sleepButton})
+                       &hud.settingButton, &hud.waitButton, &hud.magicButton, &hud.whisperButton,
+                       &hud.gobackButton, &hud.resetButton, &hud.sleepButton})
     EXPECT_TRUE(*button);
   EXPECT_TRUE(hud.actionList && hud.loadingMessage && hud.whiteBack && hud.pauseImage && hud.playImage);
   for (auto* prefab : {&hud.ErrorPopupPrefab, &hud.settingPopupPrefab, &hud.simpleMessagePopupPrefab,
                        &hud.howToPlayPopupPrefab, &hud.howToPlayFirstPopupPrefab})
     EXPECT_TRUE(host->Content().TemplateExists(prefab->name)) << prefab->name;
   // The motion buttons live in the list: closing it hides them.
-  for (auto* button : {&hud.sleepButton, &hud.waitButton, &hud.magicButton, &hud.whisperButton, &hud.gobackButton})
+  for (auto* button :
+       {&hud.sleepButton, &hud.waitButton, &hud.magicButton, &hud.whisperButton, &hud.gobackButton})
     EXPECT_EQ((*button)->GetTransform().Parent(), hud.actionList->GetObjectHandle());
   EXPECT_FALSE(hud.whiteBack->raycastTarget) << "the white image must not swallow touches";
 
   const SubPopup& hint = Hint();
-  for (const std::string* text : {&hint.magicText, &hint.notPlaneDetectedText, &hint.planeDetectedText,
-                                  &hint.elvarnTapText, &hint.lostTrackingText, &hint.leaveText,
-                                  &hint.planeSearchFailedText, &hint.markerSearchText,
-                                  &hint.elvarnBodyTapMessageText, &hint.whisperText})
+  for (const std::string* text :
+       {&hint.magicText, &hint.notPlaneDetectedText, &hint.planeDetectedText, &hint.elvarnTapText,
+        &hint.lostTrackingText, &hint.leaveText, &hint.planeSearchFailedText, &hint.markerSearchText,
+        &hint.elvarnBodyTapMessageText, &hint.whisperText})
     EXPECT_FALSE(text->empty());
 }
 
