@@ -72,6 +72,19 @@ TEST_F(HudTest, FirstFrameHidesTheLoadingMessageAndSetsGoBackFromTheStore) {
   EXPECT_FALSE(Hud().actionListButton->Interactable());
 }
 
+TEST_F(HudTest, WiresUpWhateverOrderTheCreationStepsRunIn) {
+  for (std::uint64_t seed : {1u, 2u, 3u, 4u}) {
+    options.shuffleCreationSeed = seed;
+    StartScene({.marker = true, .allActionPlayed = true});
+    SetState(S::VELKIN_PLAYING_MOTION);
+    EXPECT_TRUE(Hud().actionListButton->Interactable()) << "seed " << seed;
+    EXPECT_TRUE(Hud().magicButton->Interactable()) << "seed " << seed;
+    EXPECT_FALSE(Hud().gobackButton->Interactable()) << "seed " << seed;
+    EXPECT_FALSE(Hint().GetObject().ActiveSelf()) << "seed " << seed;
+    host.reset();
+  }
+}
+
 TEST_F(HudTest, AnOpenListClosesWhenTheWorldGoesAwayAndIsNeverOpenedByTheState) {
   StartScene({});
   SetState(S::VELKIN_MOTION_SELECT);
