@@ -5,7 +5,6 @@
 #include "core/singleton_behaviour.h"
 
 namespace Ravo::manager {
-
 class ElvarnMaterialController : public SingletonBehaviour<ElvarnMaterialController> {
  public:
   void SetRealWorldStencil() {}
@@ -13,5 +12,4 @@ class ElvarnMaterialController : public SingletonBehaviour<ElvarnMaterialControl
   void ShowElvarn(float duration, std::function<void()> onFinishedDissolve, bool anim) {}
   void HideElvarn(float duration, std::function<void()> onFinishedDissolve, bool anim) {}
 };
-
 }  // namespace Ravo::manager
