@@ -4,6 +4,12 @@
 
 #include "platform/audio/audio_output.h"
 #include "platform/audio/audio_components.h"
+#include "platform/physics/physics_components.h"
+#include "platform/render/render_components.h"
+#include "platform/timeline/timeline_components.h"
+#include "platform/timeline/timeline_loader.h"
+#include "platform/timeline/timeline_system.h"
+#include "platform/ui/register_ui.h"
 #include "platform/content/content_library.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
@@ -11,6 +17,7 @@
 #include "platform/resources/resource_asset_source.h"
 #include "platform/resources/resources.h"
 #include "platform/storage/key_value_store.h"
+#include "character/register_performance.h"
 #include "register_app.h"
 #include "sim/ar/room_loader.h"
 #include "sim/ar/sim_arcore_service.h"
@@ -22,6 +29,10 @@ namespace sim {
 
 void RegisterAllComponents(engine::ComponentRegistry& registry) {
   engine::RegisterAudioComponents(registry);
+  engine::RegisterUiComponents(registry);
+  engine::RegisterRenderComponents(registry);
+  engine::RegisterPhysicsComponents(registry);
+  engine::RegisterTimelineComponents(registry);
   Ravo::RegisterAppComponents(registry);
 }
 
@@ -119,6 +130,11 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   e.Services().Set<engine::Resources>(p.resources.get());
   e.Services().Set<engine::KeyValueStore>(p.store.get());
   e.Services().Set<engine::ContentLibrary>(p.content.get());
+  auto& timelines = engine::TimelineSystem::Of(e);
+  timelines.SetLoader([resources = p.resources.get()](const std::string& path) {
+    return engine::LoadTimelineAsset(*resources, path);
+  });
+  Ravo::RegisterPerformanceHooks(timelines.Hooks());
   e.SetSceneSource(p.content.get());
   e.SetTemplateSource(p.content.get());
   e.SetInputSource(&p.input);
