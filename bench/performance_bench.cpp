@@ -1,7 +1,8 @@
 // The character's performance: a frame of the placed world in the idle state (the director with
 // its state watch and whisper check, the timeline chain of idle variations with their voice cues,
 // the effects and the lip sync), one hook dispatch onto the director, and loading a timeline
-// (release, read, parse, bind). Built like the app's start-up, without the AR service.
+// (release, read, parse, bind). Built like the app's start-up but without the AR service and the
+// audio output, so that the frame is the performance's own; the log is off, as the app switches it.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -58,6 +59,7 @@ struct Stage {
 
   Stage() {
     engine::Log::ClearSinks();
+    engine::Log::SetEnabled(false);
     std::random_device rd;
     root = fs::temp_directory_path() / ("velkin-bench-" + std::to_string(rd()));
     fs::create_directories(root);
@@ -86,6 +88,7 @@ struct Stage {
   }
   ~Stage() {
     engine.reset();
+    engine::Log::SetEnabled(true);
     store.reset();
     std::error_code ec;
     fs::remove_all(root, ec);

@@ -62,12 +62,14 @@ TEST_F(CharacterMaterials, CollectsThePartsOnceAndStartsInTheRealWorld) {
 
 TEST_F(CharacterMaterials, StencilSwitchReachesEveryMaterialOfEveryPart) {
   Frames(1);
-  for (auto [op, value] : {std::pair{&ElvarnMaterialController::SetAnotherWorldStencil, 3},
-                           std::pair{&ElvarnMaterialController::SetRealWorldStencil, 8}}) {
-    (controller->*op)();
+  auto expectEverywhere = [&](int value) {
     for (engine::Renderer* r : Collected())
       for (auto& m : r->Materials()) EXPECT_EQ(m->FindInt("_StencilComp"), value);
-  }
+  };
+  controller->SetAnotherWorldStencil();
+  expectEverywhere(3);
+  controller->SetRealWorldStencil();
+  expectEverywhere(8);
   EXPECT_TRUE(log.Contains("Stencil_Another"));
   EXPECT_TRUE(log.Contains("Stencil_Real"));
 }
