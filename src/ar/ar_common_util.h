@@ -3,11 +3,14 @@
 #include "core/singleton_behaviour.h"
 #include "core/sorvia_state.h"
 
-namespace Ravo::utility {
+namespace Ravo::manager {
 
 class ARCommonUtil : public SingletonBehaviour<ARCommonUtil> {
  public:
-  manager::SORVIA_STATE lostTrackingBeforeState = manager::SORVIA_STATE::STORY;
+  bool GetTouchOkFlg() const { return isTouchOK; }
+
+  bool isTouchOK = false;
+  SORVIA_STATE lostTrackingBeforeState = SORVIA_STATE::STORY;
 };
 
-}  // namespace Ravo::utility
+}  // namespace Ravo::manager

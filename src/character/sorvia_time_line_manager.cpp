@@ -218,7 +218,7 @@ void SorviaTimeLineManager::FinishLeaveMotion() {
       SorviaStateManager* state = SorviaStateManager::Slot();
       if (!state) return;
       // Re-placing the world restores the idle state and resumes the paused "Idle".
-      if (utility::ARCommonUtil* ar = utility::ARCommonUtil::Slot()) ar->lostTrackingBeforeState = state->SorviaState;
+      if (ARCommonUtil* ar = ARCommonUtil::Slot()) ar->lostTrackingBeforeState = state->SorviaState;
       state->ChangeState(SORVIA_STATE::PLANE_SEARCH);
     });
   }

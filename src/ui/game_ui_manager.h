@@ -14,7 +14,10 @@ class GameUIManager : public SingletonBehaviour<GameUIManager> {
  public:
   popup::ErrorPopup* CreateErrorPopup() { return nullptr; }
   void PauseButtonImageChange() {}
+  void CheckLeaveMotionActive(int index) {}
   void LeaveSetup(bool playStory) {}
+  void ShowWhite() {}
+  void HideWhite() {}
   void ShowLeaveFinishAnim(std::function<void()> onFinishedAnim) {}
 };
 

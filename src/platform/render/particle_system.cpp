@@ -82,9 +82,13 @@ void ParticleSystem::SetParticles(std::span<const Particle> particles) {
   particles_.assign(particles.begin(), particles.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
-void ParticleSystem::SetTime(float seconds) { time_ = std::max(0.0f, seconds); }
+void ParticleSystem::SetTime(float seconds) {
+  time_ = std::max(0.0f, seconds);
+}
 
-bool ParticleSystem::IsEmitting() const { return state_ == State::Playing && (looping || time_ < duration); }
+bool ParticleSystem::IsEmitting() const {
+  return state_ == State::Playing && (looping || time_ < duration);
+}
 
 void ParticleSystem::Simulate(float dt) {
   if (state_ == State::Paused || !(dt > 0)) return;
@@ -122,7 +126,9 @@ void ParticleSystem::Simulate(float dt) {
   }
 }
 
-void ParticleSystem::OnCreate() { random_.seed(randomSeed); }
+void ParticleSystem::OnCreate() {
+  random_.seed(randomSeed);
+}
 
 void ParticleSystem::OnEnable() {
   if (!playOnAwake) return;
@@ -137,7 +143,9 @@ void ParticleSystem::OnDisable() {
   particles_.clear();
 }
 
-void ParticleSystem::OnUpdate() { Simulate(static_cast<float>(GetEngine().GetTime().DeltaTime())); }
+void ParticleSystem::OnUpdate() {
+  Simulate(static_cast<float>(GetEngine().GetTime().DeltaTime()));
+}
 
 void ParticleSystem::DescribeFields(Fields<ParticleSystem>& f) {
   f.Add("duration", &ParticleSystem::duration)

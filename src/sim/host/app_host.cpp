@@ -2,27 +2,28 @@
 
 #include <fmt/format.h>
 
-#include "platform/audio/audio_output.h"
 #include "platform/audio/audio_components.h"
-#include "platform/physics/physics_components.h"
-#include "platform/render/render_components.h"
-#include "platform/timeline/timeline_components.h"
-#include "platform/timeline/timeline_loader.h"
-#include "platform/timeline/timeline_system.h"
-#include "platform/ui/register_ui.h"
+#include "platform/audio/audio_output.h"
 #include "platform/content/content_library.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
 #include "platform/loop/engine.h"
+#include "platform/physics/physics_components.h"
+#include "platform/render/render_components.h"
 #include "platform/resources/resource_asset_source.h"
 #include "platform/resources/resources.h"
 #include "platform/storage/key_value_store.h"
-#include "character/register_performance.h"
+#include "platform/timeline/timeline_components.h"
+#include "platform/timeline/timeline_loader.h"
+#include "platform/timeline/timeline_system.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/register_ui.h"
 #include "register_app.h"
 #include "sim/ar/room_loader.h"
 #include "sim/ar/sim_arcore_service.h"
 #include "sim/ar/sim_arkit_service.h"
 #include "sim/device/sim_device.h"
+#include "sim/host/hooks_setup.h"
 #include "sim/input/scripted_input.h"
 
 namespace sim {
@@ -49,11 +50,13 @@ struct AppHost::Parts {
   std::unique_ptr<SimArCoreService> arCore;
   std::unique_ptr<SimArKitService> arKit;
   std::unique_ptr<engine::AudioOutput> audio;
+  std::unique_ptr<engine::EventSystem> eventSystem;
   ScriptedInput input;
 
   ~Parts() {
     // The scene goes first, while every service it may call on its way out is still there.
     audio.reset();
+    eventSystem.reset();
     engine.reset();
   }
 };
@@ -127,17 +130,18 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   e.AddPhaseHook(engine::Phase::AR, [ar, &e] { ar->Tick(e.GetTime().FrameCount(), e.GetTime().Seconds()); });
 
   p.audio = std::make_unique<engine::AudioOutput>(e);
+  p.eventSystem = std::make_unique<engine::EventSystem>(e);
   e.Services().Set<engine::Resources>(p.resources.get());
   e.Services().Set<engine::KeyValueStore>(p.store.get());
   e.Services().Set<engine::ContentLibrary>(p.content.get());
-  auto& timelines = engine::TimelineSystem::Of(e);
-  timelines.SetLoader([resources = p.resources.get()](const std::string& path) {
-    return engine::LoadTimelineAsset(*resources, path);
-  });
-  Ravo::RegisterPerformanceHooks(timelines.Hooks());
   e.SetSceneSource(p.content.get());
   e.SetTemplateSource(p.content.get());
   e.SetInputSource(&p.input);
+  engine::TimelineSystem& timelines = engine::TimelineSystem::Of(e);
+  RegisterAllHooks(timelines.Hooks());
+  timelines.SetLoader([resources = p.resources.get()](const std::string& path) {
+    return engine::LoadTimelineAsset(*resources, path);
+  });
 
   engine::Log::SetEnabled(options.logEnabled);
   std::string sceneError;

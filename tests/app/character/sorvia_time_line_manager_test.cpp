@@ -293,14 +293,18 @@ TEST_F(Director, PropsLeaveForGoodInPlaneModeAndOnlyDissolveInMarkerMode) {
     for (const char* prop : {"World/chair", "World/table", "World/table/top"}) {
       SCOPED_TRACE(prop);
       EXPECT_EQ(Find(prop).ActiveInHierarchy(), marker);
-      if (marker) EXPECT_FLOAT_EQ(Height(RendererAt(prop)), -2.4f);
+      if (marker) {
+        EXPECT_FLOAT_EQ(Height(RendererAt(prop)), -2.4f);
+      }
     }
     director().SleepTimelineShowARWorld();
     Seconds(3.1);
     for (const char* prop : {"World/chair", "World/table", "World/table/leg"}) {
       SCOPED_TRACE(prop);
       EXPECT_EQ(Find(prop).ActiveInHierarchy(), marker) << "nothing brings them back in plane mode";
-      if (marker) EXPECT_FLOAT_EQ(Height(RendererAt(prop)), 2.0f);
+      if (marker) {
+        EXPECT_FLOAT_EQ(Height(RendererAt(prop)), 2.0f);
+      }
     }
   }
 }

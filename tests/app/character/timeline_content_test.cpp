@@ -7,6 +7,7 @@
 
 #include "app/character/performance_fixture.h"
 #include "audio/ravo_lip_sync.h"
+#include "character/elvarn_controller.h"
 #include "character/register_performance.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
@@ -171,6 +172,10 @@ TEST_F(ShippedTimelines, TheCharacterTemplateHasWhatTouchVoiceAndLipSyncNeed) {
   EXPECT_GT(sync->OpenLipUpdateFrameInterval, 0);
   EXPECT_GT(sync->CloseLipUpdateFrameInterval, 0);
   EXPECT_NE(sync->GetObject().GetComponent<engine::AudioSource>(), nullptr);
+  auto* touch = character.GetComponentInChildren<Ravo::elvarn::ElvarnController>(true);
+  ASSERT_NE(touch, nullptr);
+  EXPECT_TRUE(touch->elvarnAudioSource && touch->elvarnFootAudioSouce) << "both follow the voice volume";
+  EXPECT_EQ(touch->elvarnAudioSource.Get(), sync->GetObject().GetComponent<engine::AudioSource>());
   for (auto* r : character.GetComponentsInChildren<engine::Renderer>(true))
     EXPECT_EQ(r->GetObject().Layer(), engine::kLayerARVelkin) << r->GetObject().Path();
 }
