@@ -10,7 +10,7 @@
 namespace Ravo::popup {
 
 void ContactsPopup::DescribeFields(engine::Fields<ContactsPopup>& f) {
-  DescribePopupFields(f);
+  DescribePopupBaseFields(f);
   f.Add("contactButton", &ContactsPopup::contactButton);
 }
 

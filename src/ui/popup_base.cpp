@@ -33,7 +33,7 @@ engine::Tween ScaleTo(engine::UiRect& rect, glm::vec3 to, double duration) {
 }  // namespace
 
 void PopupBase::DescribeFields(engine::Fields<PopupBase>& f) {
-  DescribePopupFields(f);
+  DescribePopupBaseFields(f);
 }
 
 engine::UiRect* PopupBase::GetContentsRect() const {

@@ -12,7 +12,7 @@
 #include "platform/content/fields.h"
 #include "platform/object/component.h"
 #include "platform/tween/tween.h"
-// Complete types for DescribePopupFields, which every derived popup instantiates.
+// Complete types for DescribePopupBaseFields, which every derived popup instantiates.
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/ui_rect.h"
@@ -37,7 +37,7 @@ class PopupBase : public engine::Component {
 
   // The base's fields, for the DescribeFields of every derived popup.
   template <class T>
-  static void DescribePopupFields(engine::Fields<T>& f) {
+  static void DescribePopupBaseFields(engine::Fields<T>& f) {
     f.Add("popup", static_cast<engine::Ref<engine::UiRect> T::*>(&PopupBase::popup))
         .Add("closeButton", static_cast<engine::Ref<engine::Button> T::*>(&PopupBase::closeButton))
         .Add("animDuration", static_cast<float T::*>(&PopupBase::animDuration))
