@@ -111,6 +111,14 @@ class Engine {
     }
     return nullptr;
   }
+  // Every active object's component of type T, in creation order.
+  template <class T, class F>
+  void ForEachActive(F&& f) const {
+    for (Component* c : all_) {
+      if (!c || c->markedForDestroy_ || !c->object_->ActiveInHierarchy()) continue;
+      if (auto* t = dynamic_cast<T*>(c)) f(*t);
+    }
+  }
   ObjectHandle FindWithTag(std::string_view tag) const;
   std::vector<ObjectHandle> FindObjectsWithTag(std::string_view tag) const;
   // An active root object by name, or a path "Root/Child/Name".

@@ -4,6 +4,9 @@
 #include "core/sorvia_state_manager.h"
 #include "platform/timeline/timeline_asset.h"
 #include "platform/timeline/timeline_player.h"
+#include "platform/ui/text.h"
+#include "ui/error_popup.h"
+#include "ui/popup_base.h"
 #include "ui/sub_popup.h"
 #include "platform/device/device.h"
 #include "platform/loop/engine.h"
@@ -30,6 +33,13 @@ AppSnapshot TakeSnapshot(engine::Engine& engine) {
     const std::string* text = hint->TextFor(hint->showTextType);
     s.hintText = text ? *text : std::string(SubPopup::kFallbackText);
   }
+  // A popup is known by its title where it shows one, otherwise by its template's name.
+  engine.ForEachActive<Ravo::popup::PopupBase>([&s](Ravo::popup::PopupBase& popup) {
+    std::string title = popup.GetObject().Name();
+    if (auto* error = dynamic_cast<Ravo::popup::ErrorPopup*>(&popup))
+      if (engine::Text* t = error->errorTitle.Get(); t && !t->text.empty()) title = t->text;
+    s.popups.push_back(title);
+  });
   if (auto* device = engine::Device::Current(); device && device->application)
     s.quitRequested = device->application->QuitRequested();
   return s;

@@ -170,7 +170,7 @@ bool LineParser::ParseCondition(std::string& error) {
     return Text(c.text, "a hint name or text", error);
   }
   if (kind == "popup") {
-    if (!More()) {
+    if (!More() || w_[pos_] == "timeout") {
       c.kind = ConditionKind::AnyPopup;
       return true;
     }
@@ -214,7 +214,7 @@ bool LineParser::ParseCondition(std::string& error) {
   }
   if (kind == "url") {
     c.kind = ConditionKind::Url;
-    if (More()) return Text(c.text, "the start of the URL", error);
+    if (More() && w_[pos_] != "timeout") return Text(c.text, "the start of the URL", error);
     return true;
   }
   error = fmt::format("unknown condition \"{}\"", Unquote(kind));
