@@ -118,8 +118,9 @@ SampleArScene BuildSampleArScene(engine::Engine& e, ArRoomSimulation& ar) {
   ObjectHandle sparkles = e.CreateObject("Sparkles", s.world);
   sparkles->SetLayer(world);
   sparkles->GetTransform().SetLocalPosition({-0.25f, 1.1f, 0.0f});
+  // Frozen, as the point cloud's particles are: placed, then neither moving nor ageing.
   auto& ps = sparkles->AddComponent<engine::ParticleSystem>();
-  ps.playOnAwake = false;
+  ps.Pause();
   std::vector<engine::Particle> points;
   for (int i = 0; i < 24; ++i) {
     engine::Particle p;
