@@ -1,0 +1,12 @@
+// STUB: owned by X2; replaced when merged.
+#pragma once
+#include "ui/popup_base.h"
+
+namespace Ravo::popup {
+
+class ErrorPopup : public PopupBase {
+ public:
+  void SetMediaSaveError() {}
+};
+
+}  // namespace Ravo::popup
