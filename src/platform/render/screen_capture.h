@@ -36,8 +36,6 @@ class ScreenCapture {
   bool Available() { return Renderer() != nullptr; }
   // Why there is no renderer (empty while there is one or none was tried).
   const std::string& UnavailableReason() const { return reason_; }
-  // What was drawn last (for tests and debugging).
-  const FrameDescription& LastFrame() const { return frame_; }
 
  private:
   Engine& engine_;

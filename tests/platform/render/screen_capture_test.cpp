@@ -75,6 +75,19 @@ TEST_F(Capturing, TheSameSceneGivesTheSamePixels) {
   EXPECT_EQ(a->rgba, b->rgba);
 }
 
+TEST_F(Capturing, TheLastFrameCanBeReadBackWithoutDrawingAgain) {
+  REQUIRE_FRAMES();
+  Canvas& hud = BuildScene();
+  Texture before;
+  EXPECT_FALSE(Capture().Renderer()->ReadBack(before)) << "nothing drawn yet";
+  auto shown = Capture().Capture();
+  hud.SetEnabled(false);  // not drawn: the read-back still has the bar
+  Texture again;
+  ASSERT_TRUE(Capture().Renderer()->ReadBack(again));
+  EXPECT_EQ(again.width, 120);
+  EXPECT_EQ(again.rgba, shown->rgba);
+}
+
 // Run in a fresh process (the death-test machinery re-runs the test), where EGL finds no vendor.
 TEST_F(Capturing, WithoutGlSaysSoOnceAndGivesBlackFramesOfTheScreensSize) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
