@@ -7,7 +7,7 @@ namespace Ravo::manager {
 
 class AudioManager : public SingletonBehaviour<AudioManager> {
  public:
-  void PlaySE(SE se) { (void)se; }
+  void PlaySE(SE se) {}
 };
 
 }  // namespace Ravo::manager

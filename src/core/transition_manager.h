@@ -2,13 +2,15 @@
 #pragma once
 #include <functional>
 
+#include "core/scene_list.h"
 #include "core/singleton_behaviour.h"
 
 namespace Ravo::manager {
 
 class TransitionManager : public SingletonBehaviour<TransitionManager> {
  public:
-  void PlayFlashAnimation(std::function<void()> callback) { (void)callback; }
+  void ChangeScene(SCENE_LIST nextScene, std::function<void()> onFinishedChangeScene) {}
+  void PlayFlashAnimation(std::function<void()> callback) {}
 };
 
 }  // namespace Ravo::manager

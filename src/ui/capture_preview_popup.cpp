@@ -19,7 +19,7 @@ bool InEditor() {
 }  // namespace
 
 void CapturePreviewPopup::DescribeFields(engine::Fields<CapturePreviewPopup>& f) {
-  DescribePopupFields(f);
+  DescribePopupBaseFields(f);
   f.Add("capturePreview", &CapturePreviewPopup::capturePreview)
       .Add("shareButton", &CapturePreviewPopup::shareButton)
       .Add("saveButton", &CapturePreviewPopup::saveButton);

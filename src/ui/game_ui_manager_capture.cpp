@@ -1,8 +1,9 @@
-#include "ui/game_ui_manager_capture.h"
-
+// The HUD's part of the photo flow: the capture button's accepted click (throttled in the wiring)
+// starts the capture on the HUD's object; after the grab, the shutter sound, the flash and the
+// preview popup.
 #include "audio/audio_manager.h"
 #include "core/transition_manager.h"
-#include "platform/rx/observable.h"
+#include "platform/log/log.h"
 #include "ui/capture_manager.h"
 #include "ui/capture_preview_popup.h"
 #include "ui/game_ui_manager.h"
@@ -10,16 +11,18 @@
 namespace Ravo::manager {
 namespace {
 
-constexpr double kCaptureThrottleSeconds = 1;
-
 void OpenPreview(const engine::Ref<GameUIManager>& hudRef, const std::shared_ptr<engine::Texture>& picture) {
   GameUIManager* hud = hudRef.Get();
   if (!hud) return;  // the scene went while the flash played
-  engine::ObjectHandle made = hud->GetEngine().Instantiate(hud->CapturePreviewPopupPrefab.name, hud->GetObjectHandle());
-  engine::Object* o = made.Get();
-  auto* preview = o ? o->GetComponent<popup::CapturePreviewPopup>() : nullptr;
+  const engine::TemplateRef& prefab = hud->CapturePreviewPopupPrefab;
+  if (!prefab) {
+    engine::Log::Warning("{}: no template set for the photo preview", hud->GetObject().Path());
+    return;
+  }
+  engine::Object* root = hud->GetEngine().Instantiate(prefab.name, hud->GetObjectHandle()).Get();
+  auto* preview = root ? root->GetComponent<popup::CapturePreviewPopup>() : nullptr;
   if (!preview) {
-    engine::Log::Warning("CapturePreviewPopupPrefab \"{}\" has no CapturePreviewPopup", hud->CapturePreviewPopupPrefab.name);
+    if (root) engine::Log::Error("template \"{}\" has no CapturePreviewPopup", prefab.name);
     return;
   }
   preview->SetCaptureTexture(picture);
@@ -28,17 +31,12 @@ void OpenPreview(const engine::Ref<GameUIManager>& hudRef, const std::shared_ptr
 
 }  // namespace
 
-void SubscribeCaptureButton(GameUIManager& hud) {
-  engine::Button* button = hud.CaptureButton.Get();
-  if (!button) return;
-  engine::Ref<GameUIManager> self(&hud);
-  hud.Own(button->OnClick().ThrottleFirst(kCaptureThrottleSeconds).Subscribe([self](const engine::Unit&) {
-    GameUIManager* h = self.Get();
-    CaptureManager* capture = CaptureManager::Instance();
-    if (!h || !capture) return;
-    h->StartCoroutine(capture->CaptureAndSave([self](std::shared_ptr<engine::Texture> picture) {
-      if (GameUIManager* hudNow = self.Get()) hudNow->HandleMediaSaveCallback(std::move(picture));
-    }));
+void GameUIManager::OnCaptureButton() {
+  CaptureManager* capture = CaptureManager::Instance();
+  if (!capture) return;
+  engine::Ref<GameUIManager> self(this);
+  StartCoroutine(capture->CaptureAndSave([self](std::shared_ptr<engine::Texture> picture) {
+    if (GameUIManager* hud = self.Get()) hud->HandleMediaSaveCallback(std::move(picture));
   }));
 }
 

@@ -1,6 +1,5 @@
 // STUB: owned by X1; replaced when merged.
 #pragma once
-// The popup's own fields are declared here only so that a derived popup's template can set them.
 #include <functional>
 
 #include "platform/content/fields.h"
@@ -9,23 +8,28 @@
 #include "platform/ui/image.h"
 #include "platform/ui/ui_rect.h"
 
+// Lets tests that need the real popup behaviour skip until it is merged.
+#define VELKIN_STUB_POPUP_BASE 1
+
 namespace Ravo::popup {
 
 class PopupBase : public engine::Component {
  public:
+  virtual void Show(bool outAreaVisible) {}
+  void Hide(bool destroy) {}
+  void SetCloseCallback(std::function<void()> onCloseComp) {}
+
   engine::Ref<engine::UiRect> popup;
   engine::Ref<engine::Button> closeButton;
   float animDuration = 0.15f;
   engine::Ref<engine::UiRect> contentsRect;
   engine::Ref<engine::Image> outArea;
   bool closeActionDestroy = true;
-
-  virtual void Show(bool outAreaVisible) { (void)outAreaVisible; }
-  void Hide(bool destroy) { (void)destroy; }
-  void SetCloseCallback(std::function<void()> onCloseComp) { (void)onCloseComp; }
+  std::function<void()> OnOpenPopupCompleteCallback;
+  std::function<void()> OnClosePopupCompleteCallback;
 
   template <class T>
-  static void DescribePopupFields(engine::Fields<T>& f) {
+  static void DescribePopupBaseFields(engine::Fields<T>& f) {
     f.Add("popup", static_cast<engine::Ref<engine::UiRect> T::*>(&PopupBase::popup))
         .Add("closeButton", static_cast<engine::Ref<engine::Button> T::*>(&PopupBase::closeButton))
         .Add("animDuration", static_cast<float T::*>(&PopupBase::animDuration))
@@ -33,6 +37,7 @@ class PopupBase : public engine::Component {
         .Add("outArea", static_cast<engine::Ref<engine::Image> T::*>(&PopupBase::outArea))
         .Add("closeActionDestroy", static_cast<bool T::*>(&PopupBase::closeActionDestroy));
   }
+  static void DescribeFields(engine::Fields<PopupBase>& f) { DescribePopupBaseFields(f); }
 
  protected:
   void OnFirstFrame() override {}

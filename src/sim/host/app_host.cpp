@@ -2,19 +2,22 @@
 
 #include <fmt/format.h>
 
-#include "platform/audio/audio_output.h"
 #include "platform/audio/audio_components.h"
-#include "platform/physics/physics_components.h"
-#include "platform/render/render_components.h"
-#include "platform/timeline/timeline_components.h"
-#include "platform/ui/register_ui.h"
+#include "platform/audio/audio_output.h"
 #include "platform/content/content_library.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
 #include "platform/loop/engine.h"
+#include "platform/physics/physics_components.h"
+#include "platform/render/render_components.h"
 #include "platform/resources/resource_asset_source.h"
 #include "platform/resources/resources.h"
 #include "platform/storage/key_value_store.h"
+#include "platform/timeline/timeline_components.h"
+#include "platform/timeline/timeline_loader.h"
+#include "platform/timeline/timeline_system.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/register_ui.h"
 #include "register_app.h"
 #include "platform/render/camera_background.h"
 #include "sim/ar/room_camera_image.h"
@@ -23,8 +26,6 @@
 #include "sim/ar/sim_arkit_service.h"
 #include "sim/device/sim_device.h"
 #include "sim/host/hooks_setup.h"
-#include "platform/timeline/timeline_loader.h"
-#include "platform/timeline/timeline_system.h"
 #include "sim/input/scripted_input.h"
 
 namespace sim {
@@ -52,11 +53,13 @@ struct AppHost::Parts {
   std::unique_ptr<SimArKitService> arKit;
   std::unique_ptr<RoomCameraImage> cameraImage;
   std::unique_ptr<engine::AudioOutput> audio;
+  std::unique_ptr<engine::EventSystem> eventSystem;
   ScriptedInput input;
 
   ~Parts() {
     // The scene goes first, while every service it may call on its way out is still there.
     audio.reset();
+    eventSystem.reset();
     engine.reset();
   }
 };
@@ -137,6 +140,7 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   e.AddPhaseHook(engine::Phase::AR, [ar, &e] { ar->Tick(e.GetTime().FrameCount(), e.GetTime().Seconds()); });
 
   p.audio = std::make_unique<engine::AudioOutput>(e);
+  p.eventSystem = std::make_unique<engine::EventSystem>(e);
   e.Services().Set<engine::Resources>(p.resources.get());
   e.Services().Set<engine::KeyValueStore>(p.store.get());
   e.Services().Set<engine::ContentLibrary>(p.content.get());

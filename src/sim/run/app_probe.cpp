@@ -3,6 +3,7 @@
 #include "core/sorvia_state_manager.h"
 #include "platform/device/device.h"
 #include "platform/loop/engine.h"
+#include "platform/ui/ui_rect.h"
 
 namespace sim {
 
@@ -21,10 +22,15 @@ bool UiObjectCenter(engine::Engine& engine, const std::string& path, float& x, f
     if (why) *why = "no active object at \"" + path + "\"";
     return false;
   }
-  (void)x;
-  (void)y;
-  if (why) *why = "\"" + path + "\" has no screen rectangle";
-  return false;
+  engine::UiRect* rect = h->GetComponent<engine::UiRect>();
+  std::optional<engine::ScreenRect> r = rect ? rect->GetScreenRect() : std::nullopt;
+  if (!r) {
+    if (why) *why = "\"" + path + "\" has no screen rectangle";
+    return false;
+  }
+  x = r->Center().x;
+  y = r->Center().y;
+  return true;
 }
 
 }  // namespace sim

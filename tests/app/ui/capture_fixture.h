@@ -1,6 +1,6 @@
 #pragma once
-// The photo flow on the simulated phone: a scene made in code with a camera and one box, the HUD
-// canvas with its capture button, the hint bar's canvas, a visible transition overlay and the
+// The photo flow on the simulated phone: a camera and one box made in code, the real HUD (its
+// canvas, the hint bar's nested canvas, the capture button), a visible transition overlay and the
 // capture manager; taps on UI objects; what the photo and the preview hold.
 //
 // Parts of the flow belong to managers built elsewhere (the popup base, the error popup, the
@@ -31,7 +31,6 @@
 #include "ui/capture_manager.h"
 #include "ui/capture_preview_popup.h"
 #include "ui/game_ui_manager.h"
-#include "ui/game_ui_manager_capture.h"
 
 namespace testing_support {
 
@@ -71,22 +70,15 @@ class CaptureFlow : public AppTest {
     material->color = {0, 0, 1, 1};
     box->AddComponent<engine::MeshRenderer>().SetSharedMaterial(material);
 
-    hudObject = engine().CreateObject("HUD");
-    hudObject->SetLayer(engine::kLayerUI);
-    hudCanvas = &CanvasOn(hudObject, 0);
-    hud = &hudObject->AddComponent<Ravo::manager::GameUIManager>();
-    captureButton = Ui("CaptureButton", hudObject, {380, -760}, {200, 200});
-    captureButton->AddComponent<engine::Image>().color = {1, 0, 0, 1};
-    hud->CaptureButton = engine::Ref<engine::Button>(&captureButton->AddComponent<engine::Button>());
-    hud->CapturePreviewPopupPrefab = {"CapturePreviewPopup"};
-    hud->ErrorPopupPrefab = {"ErrorPopup"};
-    Ravo::manager::SubscribeCaptureButton(*hud);
-
-    hintObject = engine().CreateObject("SubPopupCanvas");
-    hintCanvas = &CanvasOn(hintObject, 1);
-    auto& hint = Ui("Hint", hintObject, {0, 600}, {1000, 150})->AddComponent<engine::Image>();
-    hint.color = {1, 1, 0, 1};
-    hint.SetRaycastTarget(false);
+    hudObject = engine().Instantiate("HUD");
+    ASSERT_TRUE(hudObject);
+    hud = hudObject->GetComponent<Ravo::manager::GameUIManager>();
+    hudCanvas = hudObject->GetComponent<engine::Canvas>();
+    ASSERT_TRUE(hud && hudCanvas && hud->CaptureButton);
+    captureButton = hud->CaptureButton->GetObjectHandle();
+    hintObject = hudObject->GetTransform().Find("SubPopup");
+    ASSERT_TRUE(hintObject);
+    hintCanvas = hintObject->GetComponent<engine::Canvas>();
 
     transition = engine().CreateObject("TransitionCanvas");
     transition->SetTag("TransitionCanvas");
@@ -101,6 +93,7 @@ class CaptureFlow : public AppTest {
     capture->canvas = engine::Ref<engine::Canvas>(hudCanvas);
     capture->subpopupCanvas = engine::Ref<engine::Canvas>(hintCanvas);
     Frames(1);
+    hintObject->SetActive(true);  // the hint bar hides itself at start
   }
 
   // A finger down on the object's centre for one frame; the click arrives with the up.

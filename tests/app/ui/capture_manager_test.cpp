@@ -19,7 +19,7 @@ class Capture : public CaptureFlow {};
 TEST_F(Capture, ThePhotoHoldsTheSceneWithoutHudHintOrTransitionOverlay) {
   StartApp();
   REQUIRE_FRAMES();
-  BuildScene();
+  ASSERT_NO_FATAL_FAILURE(BuildScene());
   const engine::Texture withInterface = Screen();
   hudCanvas->SetEnabled(false);
   hintCanvas->SetEnabled(false);
@@ -58,7 +58,7 @@ TEST_P(CaptureSize, ThePhotoIsTheWholeScreenAndThePreviewScalesItTo1920Units) {
   const ScreenSize s = GetParam();
   StartApp(s.width, s.height);
   REQUIRE_FRAMES();
-  BuildScene();
+  ASSERT_NO_FATAL_FAILURE(BuildScene());
   auto* preview = TakePhoto();
   ASSERT_TRUE(preview);
   ASSERT_TRUE(preview->captureTexture);
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, CaptureSize,
 TEST_F(Capture, PressesWithinASecondTakeOnePhoto) {
   StartApp();
   REQUIRE_FRAMES();
-  BuildScene();
+  ASSERT_NO_FATAL_FAILURE(BuildScene());
   auto photos = [&] { return log.Count("Captured"); };
   TakePhoto();
   ClosePreviewsNow();
@@ -103,7 +103,7 @@ TEST_F(Capture, PressesWithinASecondTakeOnePhoto) {
 TEST_F(Capture, AnotherPhotoReplacesTheKeptCopyAndTheShareSheetGetsTheLatest) {
   StartApp();
   REQUIRE_FRAMES();
-  BuildScene();
+  ASSERT_NO_FATAL_FAILURE(BuildScene());
   auto* first = TakePhoto();
   ASSERT_TRUE(first);
   const auto firstPixels = first->captureTexture->rgba;
@@ -138,7 +138,7 @@ TEST_F(Capture, AnotherPhotoReplacesTheKeptCopyAndTheShareSheetGetsTheLatest) {
 TEST_F(Capture, AFailedWriteKeepsThePreviousPhotoWhole) {
   StartApp();
   REQUIRE_FRAMES();
-  BuildScene();
+  ASSERT_NO_FATAL_FAILURE(BuildScene());
   TakePhoto();
   ClosePreviewsNow();
   const auto before = Bytes(ImagePath());
@@ -159,46 +159,46 @@ TEST_F(Capture, AFailedWriteKeepsThePreviousPhotoWhole) {
   EXPECT_EXIT(failingWrite(), ::testing::ExitedWithCode(0), "");
 }
 
-// Needs the real tap bursts (the stand-in keeps no pool).
+// The bursts of the tap layer (its real template) stay out of the photo and answer taps again at once.
 TEST_F(Capture, TapBurstsAreLeftOutAndComeBackRightAfter) {
-  UseOwnContent();
-  options.room = std::filesystem::path(VELKIN_TEST_CONTENT) / "rooms/living_room.json";
-  content.Write("templates/TapBurst.json", R"({ "root": { "name": "TapBurst", "layer": "UI", "components": [
-      { "type": "UiRect", "size": [10, 10] },
-      { "type": "ParticleSystem", "playOnAwake": false, "duration": 1, "startLifetime": 1, "startSpeed": 0,
-        "startSize": 120, "startColor": "#00FFFFFF", "rateOverTime": 0, "burstCount": 1 } ] } })");
-  content.Write("templates/TapLayer.json", R"({ "root": { "name": "TapEffectCanvas", "tag": "TapEffectCanvas",
-      "layer": "UI", "components": [ { "type": "Canvas", "sortOrder": 90 },
-        { "type": "TapEffectManager", "tapEffectTemplate": "TapBurst", "CanvasRect": ".", "particleCount": 1 } ] } })");
   StartApp();
   if (!Built("TapEffectManager")) GTEST_SKIP() << "TapEffectManager here is the stand-in of the tap bursts' owner";
   REQUIRE_FRAMES();
-  BuildScene();
-  engine::ObjectHandle layer = engine().Instantiate("TapLayer");
+  ASSERT_NO_FATAL_FAILURE(BuildScene());
+  engine::ObjectHandle layer = engine().Instantiate("TapEffectCanvas");
   ASSERT_TRUE(layer);
   Frames(1);
-  auto cyan = [](const engine::Texture& t) {
+  hudCanvas->SetEnabled(false);
+  transition->SetActive(false);
+  const engine::Texture sceneAlone = Screen();
+  hudCanvas->SetEnabled(true);
+  transition->SetActive(true);
+  // The bursts' pale yellow (#FFF3B0).
+  auto sparkles = [](const engine::Texture& t) {
     int n = 0;
-    for (size_t i = 0; i < t.rgba.size(); i += 4) n += t.rgba[i] < 60 && t.rgba[i + 1] > 200 && t.rgba[i + 2] > 200;
+    for (size_t i = 0; i < t.rgba.size(); i += 4)
+      n += t.rgba[i] > 240 && t.rgba[i + 1] > 225 && t.rgba[i + 2] > 150 && t.rgba[i + 2] < 200;
     return n;
   };
-  host->Input().Down(1, {50, 200});
-  Frames(1);
-  host->Input().Up(1);
-  Frames(1);
-  ASSERT_GT(cyan(Screen()), 0) << "the tap should leave a burst";
-  auto* preview = TakePhoto();
+  auto tapAside = [&] {
+    host->Input().Down(1, {60, 300});
+    Frames(1);
+    host->Input().Up(1);
+    Frames(1);
+  };
+  tapAside();
+  ASSERT_GT(sparkles(Screen()), 0) << "the tap should leave a burst";
+  auto* preview = TakePhoto();  // while the burst still flies
   ASSERT_TRUE(preview);
-  EXPECT_EQ(cyan(*preview->captureTexture), 0);
-  for (auto* p : layer->GetComponentsInChildren<engine::ParticleSystem>(true))
-    EXPECT_TRUE(p->GetObject().ActiveInHierarchy()) << "the bursts' pool is back at once";
+  EXPECT_EQ(preview->captureTexture->rgba, sceneAlone.rgba);
+  auto* taps = layer->GetComponent<Ravo::manager::TapEffectManager>();
+  ASSERT_TRUE(taps);
+  ASSERT_FALSE(taps->particles.empty());
+  for (const auto& p : taps->particles) EXPECT_TRUE(p && p->GetObject().ActiveInHierarchy()) << "the pool is back at once";
   ClosePreviewsNow();
-  Seconds(1.1);
-  host->Input().Down(1, {50, 200});
-  Frames(1);
-  host->Input().Up(1);
-  Frames(1);
-  EXPECT_GT(cyan(Screen()), 0) << "taps after the photo burst again";
+  Seconds(0.5);
+  tapAside();
+  EXPECT_GT(sparkles(Screen()), 0) << "taps after the photo burst again";
 }
 
 }  // namespace

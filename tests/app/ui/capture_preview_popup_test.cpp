@@ -6,6 +6,7 @@
 #include "core/platform_checker.h"
 #include "platform/audio/audio_output.h"
 #include "platform/ui/text.h"
+#include "ui/error_popup.h"
 #include "sim/device/consent.h"
 
 namespace {
@@ -23,7 +24,13 @@ class PreviewPopup : public CaptureFlow {
     return false;
   }
   // The popups' base closes them; its stand-in does not.
-  bool PopupsClose() const { return Built("PopupBase"); }
+  static bool PopupsClose() {
+#ifdef VELKIN_STUB_POPUP_BASE
+    return false;
+#else
+    return true;
+#endif
+  }
   int Saves() const {
     int n = 0;
     for (const auto& c : host->Device().Calls().Calls()) n += c.kind == sim::DeviceCallKind::GallerySave;
@@ -38,7 +45,7 @@ class PreviewPopup : public CaptureFlow {
 
 TEST_F(PreviewPopup, WithoutAPhotoTheImageIsSwitchedOff) {
   StartApp();
-  BuildScene();
+  ASSERT_NO_FATAL_FAILURE(BuildScene());
   engine::ObjectHandle made = engine().Instantiate("CapturePreviewPopup", hudObject);
   auto* preview = made->GetComponent<Ravo::popup::CapturePreviewPopup>();
   ASSERT_TRUE(preview && preview->capturePreview);
@@ -51,7 +58,7 @@ TEST_F(PreviewPopup, WithoutAPhotoTheImageIsSwitchedOff) {
 TEST_F(PreviewPopup, SharingLeavesItOpenAndClosingItThenPlaysTheCancelSound) {
   StartApp();
   REQUIRE_FRAMES();
-  BuildScene();
+  ASSERT_NO_FATAL_FAILURE(BuildScene());
   auto* preview = TakePhoto();
   ASSERT_TRUE(preview);
   TapOn(*preview, preview->shareButton);
@@ -65,7 +72,7 @@ TEST_F(PreviewPopup, SharingLeavesItOpenAndClosingItThenPlaysTheCancelSound) {
   Seconds(1);
   ASSERT_EQ(Preview(), preview);
 
-  if (!PopupsClose() || !host->Content().TemplateExists("PersistentManagers"))
+  if (!PopupsClose() || !Built("AudioManager") || !host->Content().TemplateExists("PersistentManagers"))
     GTEST_SKIP() << "closing with its button and the cancel sound belong to the popup base and the audio "
                     "manager, which are stand-ins here";
   engine().Instantiate("PersistentManagers");
@@ -81,7 +88,7 @@ TEST_F(PreviewPopup, SharingLeavesItOpenAndClosingItThenPlaysTheCancelSound) {
 TEST_F(PreviewPopup, SavingPutsThePhotoInTheAlbum) {
   StartApp();
   REQUIRE_FRAMES();
-  BuildScene();
+  ASSERT_NO_FATAL_FAILURE(BuildScene());
   auto* preview = TakePhoto();
   ASSERT_TRUE(preview);
   const auto photo = preview->captureTexture->rgba;
@@ -104,7 +111,7 @@ TEST_F(PreviewPopup, SavingPutsThePhotoInTheAlbum) {
 TEST_F(PreviewPopup, AFailedSaveKeepsItOpenToTryAgain) {
   StartApp();
   REQUIRE_FRAMES();
-  BuildScene();
+  ASSERT_NO_FATAL_FAILURE(BuildScene());
   auto* preview = TakePhoto();
   ASSERT_TRUE(preview);
   host->Device().Gallery().SetWritable(false);
@@ -127,19 +134,22 @@ TEST_P(RefusedPhotos, CloseThePreviewAndOpenThePhotoPermissionError) {
   options.device.photos = GetParam();
   StartApp();
   REQUIRE_FRAMES();
-  BuildScene();
+  ASSERT_NO_FATAL_FAILURE(BuildScene());
   auto* preview = TakePhoto();
   ASSERT_TRUE(preview);
   TapOn(*preview, preview->saveButton);
   EXPECT_EQ(PermissionQuestions(), 1);
   EXPECT_EQ(Saves(), 0);
   EXPECT_TRUE(host->Device().Gallery().Saved().empty());
-  if (!PopupsClose() || !Built("ErrorPopup") || !host->Content().TemplateExists("ErrorPopup"))
-    GTEST_SKIP() << "the closing and the error popup belong to the popup base and the error popup, which are "
-                    "stand-ins here";
+  auto* error = engine().FindFirstObjectOfType<Ravo::popup::ErrorPopup>();
+  ASSERT_TRUE(error) << "the photo-permission error should open";
+  ASSERT_TRUE(error->errorTitle);
+  EXPECT_EQ(error->errorTitle->text, "写真アクセス許可");
+  EXPECT_TRUE(Showing("写真アクセス許可"));
+  if (!PopupsClose()) GTEST_SKIP() << "closing the preview belongs to the popup base, a stand-in here";
   Seconds(0.5);
   EXPECT_FALSE(Preview());
-  EXPECT_TRUE(Showing("写真アクセス許可"));
+  EXPECT_TRUE(engine().FindFirstObjectOfType<Ravo::popup::ErrorPopup>());
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, RefusedPhotos,
@@ -154,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, RefusedPhotos,
 TEST_F(PreviewPopup, InTheEditorShareClosesAndSaveOnlyLogs) {
   StartApp();
   REQUIRE_FRAMES();
-  BuildScene();
+  ASSERT_NO_FATAL_FAILURE(BuildScene());
   engine::ObjectHandle checker = engine().CreateObject("PlatformChecker");
   checker->AddComponent<Ravo::manager::PlatformChecker>().platform = Ravo::manager::PLATFORM::EDITOR;
   auto* preview = TakePhoto();
