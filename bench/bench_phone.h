@@ -21,7 +21,8 @@ struct Phone {
   std::unique_ptr<sim::AppHost> host;
 
   Phone(int width, int height) {
-    folder = std::filesystem::temp_directory_path() / ("capture_bench_" + std::to_string(width) + "x" + std::to_string(height));
+    folder = std::filesystem::temp_directory_path() /
+             ("capture_bench_" + std::to_string(width) + "x" + std::to_string(height));
     sim::SimOptions options;
     options.device = sim::DeviceProfile::For(engine::RuntimePlatform::Android, folder / "data");
     options.startScene = "";

@@ -133,8 +133,8 @@ std::vector<std::uint8_t> EncodeWithLibpngDefaults(const engine::Texture& t, boo
         v->insert(v->end(), data, data + n);
       },
       nullptr);
-  png_set_IHDR(png, info, t.width, t.height, 8, rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, t.width, t.height, 8, rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_bytep> rows(t.height);
   for (int y = 0; y < t.height; ++y) rows[y] = const_cast<png_bytep>(t.Pixel(0, y));
   png_set_rows(png, info, rows.data());
@@ -143,8 +143,7 @@ std::vector<std::uint8_t> EncodeWithLibpngDefaults(const engine::Texture& t, boo
   return out;
 }
 
-void BM_EncodeOurs(benchmark::State& state) {
-  const engine::Texture& frame = Frame(state.range(0) != 0);
+void EncodeOurs(benchmark::State& state, const engine::Texture& frame) {
   std::vector<std::uint8_t> png;
   for (auto _ : state) {
     png = engine::EncodePng(frame);
@@ -155,14 +154,20 @@ void BM_EncodeOurs(benchmark::State& state) {
   state.counters["png_bytes"] = static_cast<double>(png.size());
 }
 
-void BM_EncodeLibpngDefaults(benchmark::State& state) {
-  const engine::Texture& frame = Frame(state.range(0) != 0);
+void EncodeLibpng(benchmark::State& state, const engine::Texture& frame, bool rgb) {
   std::vector<std::uint8_t> png;
   for (auto _ : state) {
-    png = EncodeWithLibpngDefaults(frame);
+    png = EncodeWithLibpngDefaults(frame, rgb);
     benchmark::DoNotOptimize(png.data());
   }
   state.counters["png_bytes"] = static_cast<double>(png.size());
+}
+
+void BM_EncodeOurs(benchmark::State& state) {
+  EncodeOurs(state, Frame(state.range(0) != 0));
+}
+void BM_EncodeLibpngDefaults(benchmark::State& state) {
+  EncodeLibpng(state, Frame(state.range(0) != 0), false);
 }
 
 // Encode and replace the file (temporary file, fsync, rename), as a saved photo does.
@@ -186,26 +191,13 @@ void BM_EncodeAndWriteOurs(benchmark::State& state) {
 void BM_EncodeOursRendered(benchmark::State& state) {
   const engine::Texture& frame = RenderedFrame();
   if (frame.rgba.empty()) return state.SkipWithError("no OpenGL ES 3 renderer here");
-  std::vector<std::uint8_t> png;
-  for (auto _ : state) {
-    png = engine::EncodePng(frame);
-    benchmark::DoNotOptimize(png.data());
-  }
-  auto decoded = engine::DecodePng(png);
-  if (!decoded || decoded->rgba != frame.rgba) state.SkipWithError("our PNG does not decode to the frame");
-  state.counters["png_bytes"] = static_cast<double>(png.size());
+  EncodeOurs(state, frame);
 }
 
 void BM_EncodeLibpngDefaultsRendered(benchmark::State& state) {
   const engine::Texture& frame = RenderedFrame();
   if (frame.rgba.empty()) return state.SkipWithError("no OpenGL ES 3 renderer here");
-  const bool rgb = state.range(0) != 0;
-  std::vector<std::uint8_t> png;
-  for (auto _ : state) {
-    png = EncodeWithLibpngDefaults(frame, rgb);
-    benchmark::DoNotOptimize(png.data());
-  }
-  state.counters["png_bytes"] = static_cast<double>(png.size());
+  EncodeLibpng(state, frame, state.range(0) != 0);
 }
 
 }  // namespace

@@ -42,7 +42,9 @@ void CaptureManager::ShowInterface() {
   if (auto* o = transitionCanvas.Get()) o->SetActive(true);
 }
 
-std::shared_ptr<engine::Texture> CaptureManager::Capture() { return engine::ScreenCapture::Of(GetEngine()).Capture(); }
+std::shared_ptr<engine::Texture> CaptureManager::Capture() {
+  return engine::ScreenCapture::Of(GetEngine()).Capture();
+}
 
 // Written through a temporary file and a rename: a failed write leaves the previous photo whole
 // rather than no photo or half of one.

@@ -28,9 +28,9 @@ class CaptureManager : public SingletonBehaviour<CaptureManager> {
 
   using CaptureCallback = std::function<void(std::shared_ptr<engine::Texture>)>;
 
-  engine::Ref<engine::Canvas> canvas;          // the HUD's
-  engine::Ref<engine::Canvas> subpopupCanvas;  // the hint bar's
-  engine::ObjectHandle transitionCanvas;       // found by tag on first use when not set
+  engine::Ref<engine::Canvas> canvas;              // the HUD's
+  engine::Ref<engine::Canvas> subpopupCanvas;      // the hint bar's
+  engine::ObjectHandle transitionCanvas;           // found by tag on first use when not set
   engine::Ref<TapEffectManager> tapEffectManager;  // likewise
 
   // The caller starts it: owner.StartCoroutine(capture.CaptureAndSave(callback)).

@@ -45,9 +45,13 @@ void CapturePreviewPopup::OnFirstFrame() {
   PopupBase::OnFirstFrame();
   if (auto* image = capturePreview.Get()) image->color = {1, 1, 1, 1};
   engine::Button& share = Require(shareButton, "shareButton");
-  Own(share.OnClick().ThrottleFirst(kButtonThrottleSeconds).Subscribe([this](const engine::Unit&) { Share(); }));
+  Own(share.OnClick().ThrottleFirst(kButtonThrottleSeconds).Subscribe([this](const engine::Unit&) {
+    Share();
+  }));
   if (engine::Button* save = saveButton.Get())
-    Own(save->OnClick().ThrottleFirst(kButtonThrottleSeconds).Subscribe([this](const engine::Unit&) { Save(); }));
+    Own(save->OnClick().ThrottleFirst(kButtonThrottleSeconds).Subscribe([this](const engine::Unit&) {
+      Save();
+    }));
 }
 
 void CapturePreviewPopup::Share() {
@@ -81,9 +85,11 @@ void CapturePreviewPopup::OnPermission(engine::GalleryPermission answer) {
     return;
   }
   engine::Ref<CapturePreviewPopup> self(this);
-  engine::Device::Require().gallery->SaveImage(*captureTexture, std::string(kAlbum), std::string(kFileNamePattern),
+  engine::Device::Require().gallery->SaveImage(*captureTexture, std::string(kAlbum),
+                                               std::string(kFileNamePattern),
                                                [self](std::optional<std::string> error) {
-                                                 if (CapturePreviewPopup* popup = self.Get()) popup->OnSaved(error);
+                                                 if (CapturePreviewPopup* popup = self.Get())
+                                                   popup->OnSaved(error);
                                                });
 }
 

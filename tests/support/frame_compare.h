@@ -64,7 +64,8 @@ inline void ExpectMatchesReference(const engine::Texture& actual, const std::fil
   }
   std::ifstream in(reference, std::ios::binary);
   ASSERT_TRUE(in) << reference.string() << " is missing; run with VELKIN_UPDATE_REFERENCES=1 to make it";
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
   auto expected = engine::DecodePng(bytes, &error);
   ASSERT_TRUE(expected) << reference.string() << ": " << error;
   ASSERT_EQ(actual.width, expected->width);
@@ -74,11 +75,12 @@ inline void ExpectMatchesReference(const engine::Texture& actual, const std::fil
   const bool ok = d.differing <= tolerance.differingShare * pixels && d.mean <= tolerance.meanTolerance;
   if (!ok) {
     const auto written = std::filesystem::temp_directory_path() / (reference.stem().string() + ".actual.png");
-    if (engine::WritePngFile(actual, written, &error)) std::cout << "the rendered frame is in " << written.string() << "\n";
+    if (engine::WritePngFile(actual, written, &error))
+      std::cout << "the rendered frame is in " << written.string() << "\n";
   }
-  EXPECT_TRUE(ok) << d.differing << " pixels differ by more than " << tolerance.channelTolerance << " (allowed "
-                  << tolerance.differingShare * pixels << "); mean channel difference " << d.mean << " (allowed "
-                  << tolerance.meanTolerance << ")";
+  EXPECT_TRUE(ok) << d.differing << " pixels differ by more than " << tolerance.channelTolerance
+                  << " (allowed " << tolerance.differingShare * pixels << "); mean channel difference "
+                  << d.mean << " (allowed " << tolerance.meanTolerance << ")";
 }
 
 }  // namespace testing_support

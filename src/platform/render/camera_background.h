@@ -15,8 +15,8 @@
 namespace engine {
 
 struct CameraImage {
-  std::vector<MeshDraw> meshes;    // models map mesh space to the camera's eye space
-  float verticalFovDegrees = 60;   // the lens the meshes were framed for
+  std::vector<MeshDraw> meshes;   // models map mesh space to the camera's eye space
+  float verticalFovDegrees = 60;  // the lens the meshes were framed for
 };
 
 class CameraBackground {

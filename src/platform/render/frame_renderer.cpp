@@ -45,7 +45,8 @@ std::unique_ptr<FrameRenderer> FrameRenderer::Create(std::string* error) {
   return Create(FrameRendererOptions{}, error);
 }
 
-std::unique_ptr<FrameRenderer> FrameRenderer::Create(const FrameRendererOptions& options, std::string* error) {
+std::unique_ptr<FrameRenderer> FrameRenderer::Create(const FrameRendererOptions& options,
+                                                     std::string* error) {
   auto impl = std::make_unique<Impl>();
   impl->context = EglContext::Create(error);
   if (!impl->context) return nullptr;

@@ -10,7 +10,9 @@
 
 namespace engine {
 
-inline glm::vec3 RenderSpacePoint(const glm::vec3& world) { return {world.x, world.y, -world.z}; }
+inline glm::vec3 RenderSpacePoint(const glm::vec3& world) {
+  return {world.x, world.y, -world.z};
+}
 
 // Left and right multiplication by diag(1, 1, -1, 1), written out.
 inline glm::mat4 MirrorZ(glm::mat4 m) {
@@ -23,9 +25,13 @@ inline glm::mat4 MirrorZColumns(glm::mat4 m) {
 }
 
 // The model matrix the renderer takes for a mesh placed by `localToWorld`.
-inline glm::mat4 RenderSpaceModel(const glm::mat4& localToWorld) { return MirrorZ(MirrorZColumns(localToWorld)); }
+inline glm::mat4 RenderSpaceModel(const glm::mat4& localToWorld) {
+  return MirrorZ(MirrorZColumns(localToWorld));
+}
 
 // The view matrix from the camera's rigid world-to-camera transform: the camera's +z becomes -z.
-inline glm::mat4 RenderSpaceView(const glm::mat4& worldToCamera) { return MirrorZ(MirrorZColumns(worldToCamera)); }
+inline glm::mat4 RenderSpaceView(const glm::mat4& worldToCamera) {
+  return MirrorZ(MirrorZColumns(worldToCamera));
+}
 
 }  // namespace engine

@@ -13,7 +13,9 @@ bool Flag(const Material& m, const ShaderGlobals& g, std::string_view name, bool
   return byShader;
 }
 
-bool ShaderSays(const Material& m, std::string_view word) { return m.shader.find(word) != std::string::npos; }
+bool ShaderSays(const Material& m, std::string_view word) {
+  return m.shader.find(word) != std::string::npos;
+}
 
 }  // namespace
 

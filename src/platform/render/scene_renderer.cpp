@@ -61,7 +61,8 @@ void AddBackground(CameraBackground& source, CameraImage& image, const glm::mat4
   image.verticalFovDegrees = fovDegrees;
   source.CurrentImage(image);
   if (image.verticalFovDegrees <= 0 || image.verticalFovDegrees >= 180) image.verticalFovDegrees = fovDegrees;
-  const float k = std::tan(glm::radians(fovDegrees) * 0.5f) / std::tan(glm::radians(image.verticalFovDegrees) * 0.5f);
+  const float k =
+      std::tan(glm::radians(fovDegrees) * 0.5f) / std::tan(glm::radians(image.verticalFovDegrees) * 0.5f);
   const glm::mat4 eyeToWorld = glm::inverse(view) * glm::scale(glm::mat4(1.0f), {k, k, 1});
   for (MeshDraw& d : image.meshes) {
     d.model = eyeToWorld * d.model;
@@ -86,8 +87,8 @@ void SceneRenderer::Describe(Engine& engine, FrameDescription& out) {
     const float aspect = screen.height > 0 ? static_cast<float>(screen.width) / screen.height : 1.0f;
     const float fov = std::clamp(camera->fieldOfView, 1.0f, 179.0f);
     out.camera.view = RenderSpaceView(worldToCamera);
-    out.camera.projection =
-        glm::perspective(glm::radians(fov), aspect, camera->nearClip, std::max(camera->farClip, camera->nearClip * 2));
+    out.camera.projection = glm::perspective(glm::radians(fov), aspect, camera->nearClip,
+                                             std::max(camera->farClip, camera->nearClip * 2));
 
     if (camera->clearMode == CameraClear::SolidColor) {
       out.camera.clearColor = camera->backgroundColor.Vec();
@@ -100,7 +101,8 @@ void SceneRenderer::Describe(Engine& engine, FrameDescription& out) {
     view.position = position;
     view.forward = rotation * glm::vec3(0, 0, 1);
     view.cullingMask = camera->cullingMask;
-    view.pixelsPerUnitAtOneMetre = static_cast<float>(screen.height) / (2 * std::tan(glm::radians(fov) * 0.5f));
+    view.pixelsPerUnitAtOneMetre =
+        static_cast<float>(screen.height) / (2 * std::tan(glm::radians(fov) * 0.5f));
     DescribeWorld(engine, view, out);
 
     for (const BlurEffect* blur : camera->GetObject().GetComponents<BlurEffect>())

@@ -104,7 +104,8 @@ void DescribeUi(Engine& engine, FrameDescription& out) {
   const float screenHeight = static_cast<float>(screen.height);
 
   std::map<const Canvas*, std::vector<UiDraw>> byCanvas;
-  ForEachUiGraphic(screen, [&](const UiDrawItem& item) { AddGraphic(item, screenHeight, byCanvas[&item.canvas]); });
+  ForEachUiGraphic(screen,
+                   [&](const UiDrawItem& item) { AddGraphic(item, screenHeight, byCanvas[&item.canvas]); });
 
   std::map<const Canvas*, std::vector<UiDraw>> particles;
   ForEachActiveObject(engine, [&](const Object& o) {

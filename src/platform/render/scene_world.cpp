@@ -59,8 +59,8 @@ void AddParticles(const ParticleSystem& system, const WorldView& camera, FrameDe
   // One size for the system: its particles' size as seen at the emitter's distance.
   const glm::vec3 at = system.GetTransform().Position();
   const float depth = std::max(glm::dot(at - camera.position, camera.forward), 0.05f);
-  cloud.sizePixels =
-      std::clamp(particles.front().size * camera.pixelsPerUnitAtOneMetre / depth, kMinPointPixels, kMaxPointPixels);
+  cloud.sizePixels = std::clamp(particles.front().size * camera.pixelsPerUnitAtOneMetre / depth,
+                                kMinPointPixels, kMaxPointPixels);
   out.points.push_back(std::move(cloud));
 }
 

@@ -12,8 +12,8 @@ class Engine;
 struct FrameDescription;
 
 struct WorldView {
-  glm::mat4 view{1.0f};        // the renderer's view matrix
-  glm::vec3 position{0.0f};    // the camera in the engine's world
+  glm::mat4 view{1.0f};      // the renderer's view matrix
+  glm::vec3 position{0.0f};  // the camera in the engine's world
   glm::vec3 forward{0, 0, 1};
   LayerMask cullingMask = kAllLayers;
   float pixelsPerUnitAtOneMetre = 1;  // of something 1 m in front of the camera, for point sizes

@@ -12,7 +12,8 @@ ScreenCapture::ScreenCapture(Engine& engine) : engine_(engine) {}
 ScreenCapture::~ScreenCapture() = default;
 
 ScreenCapture& ScreenCapture::Of(Engine& engine) {
-  return engine.Services().GetOrCreate<ScreenCapture>([&engine] { return std::make_unique<ScreenCapture>(engine); });
+  return engine.Services().GetOrCreate<ScreenCapture>(
+      [&engine] { return std::make_unique<ScreenCapture>(engine); });
 }
 
 FrameRenderer* ScreenCapture::Renderer() {

@@ -33,7 +33,8 @@ MeshDraw Flat(MeshKind mesh, const glm::mat4& model, glm::vec3 color) {
 }
 
 glm::mat4 Box(glm::vec3 centre, const glm::quat& rotation, glm::vec3 size) {
-  return glm::translate(glm::mat4(1.0f), centre) * glm::mat4_cast(rotation) * glm::scale(glm::mat4(1.0f), size);
+  return glm::translate(glm::mat4(1.0f), centre) * glm::mat4_cast(rotation) *
+         glm::scale(glm::mat4(1.0f), size);
 }
 
 struct Span {
@@ -79,9 +80,10 @@ void AddPlane(const RoomPlane& plane, std::vector<MeshDraw>& out) {
     const glm::vec3 top{centre.x, plane.height, centre.z};
     out.push_back(Flat(MeshKind::Plane, Box(top, yaw, {size.x, 1.0f, size.y}), plane.color));
     if (table) {
-      out.push_back(Flat(MeshKind::Box, Box(top - glm::vec3(0, kTableThickness * 0.5f + 0.001f, 0), yaw,
-                                            {size.x, kTableThickness, size.y}),
-                         plane.color * kSideShade));
+      out.push_back(Flat(
+          MeshKind::Box,
+          Box(top - glm::vec3(0, kTableThickness * 0.5f + 0.001f, 0), yaw, {size.x, kTableThickness, size.y}),
+          plane.color * kSideShade));
     }
   }
   if (!table || plane.height <= kTableThickness) return;
@@ -92,10 +94,12 @@ void AddPlane(const RoomPlane& plane, std::vector<MeshDraw>& out) {
     hi = glm::max(hi, p);
   }
   const float legHeight = plane.height - kTableThickness;
-  for (const glm::vec2 corner : {glm::vec2(lo.x, lo.y), glm::vec2(hi.x, lo.y), glm::vec2(lo.x, hi.y), glm::vec2(hi.x, hi.y)}) {
+  for (const glm::vec2 corner :
+       {glm::vec2(lo.x, lo.y), glm::vec2(hi.x, lo.y), glm::vec2(lo.x, hi.y), glm::vec2(hi.x, hi.y)}) {
     const glm::vec2 inset = corner + glm::sign((lo + hi) * 0.5f - corner) * kLegInset;
     const glm::vec3 at = yaw * glm::vec3(inset.x, 0.0f, inset.y);
-    out.push_back(Flat(MeshKind::Box, Box({at.x, legHeight * 0.5f, at.z}, yaw, {kLegSide, legHeight, kLegSide}),
+    out.push_back(Flat(MeshKind::Box,
+                       Box({at.x, legHeight * 0.5f, at.z}, yaw, {kLegSide, legHeight, kLegSide}),
                        plane.color * kLegShade));
   }
 }
@@ -142,12 +146,7 @@ std::shared_ptr<engine::Texture> PrintedPattern() {
   // 8 x 6 cells: a black border ring, then a code whose top-left cell differs from the others so a
   // mirrored or turned print would be told apart.
   static const char* const kRows[] = {
-      "########",
-      "#.##..##",
-      "#..#.#.#",
-      "##...#.#",
-      "#.#.##.#",
-      "########",
+      "########", "#.##..##", "#..#.#.#", "##...#.#", "#.#.##.#", "########",
   };
   constexpr int kCell = 8;
   auto t = std::make_shared<engine::Texture>(8 * kCell, 6 * kCell);
@@ -188,9 +187,10 @@ void RoomCameraImage::Build() {
     world_.push_back(std::move(d));
   }
   for (const RoomPicture& picture : room.pictures) {
-    MeshDraw d = Flat(MeshKind::Plane,
-                      PoseMatrix(picture.pose) * glm::scale(glm::mat4(1.0f), {picture.width, 1.0f, picture.height}),
-                      glm::vec3(1.0f));
+    MeshDraw d =
+        Flat(MeshKind::Plane,
+             PoseMatrix(picture.pose) * glm::scale(glm::mat4(1.0f), {picture.width, 1.0f, picture.height}),
+             glm::vec3(1.0f));
     auto image = Image(picture.image);
     d.material.texture = image ? image : PrintedPattern();
     world_.push_back(std::move(d));

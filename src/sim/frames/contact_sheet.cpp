@@ -17,7 +17,8 @@ constexpr int kMaxSide = 8192;
 }  // namespace
 
 engine::Texture Thumbnail(const engine::Texture& frame, int width) {
-  if (frame.width <= 0 || frame.height <= 0 || frame.rgba.size() != static_cast<size_t>(frame.width) * frame.height * 4)
+  if (frame.width <= 0 || frame.height <= 0 ||
+      frame.rgba.size() != static_cast<size_t>(frame.width) * frame.height * 4)
     return {};
   const int step = std::max(1, (frame.width + width - 1) / std::max(width, 1));
   const int w = std::max(1, frame.width / step);
@@ -55,7 +56,8 @@ engine::Texture ComposeContactSheet(engine::FrameRenderer& renderer, const std::
   sheet.width = kPadding + columns * strideX;
   sheet.height = kPadding + rows * strideY;
   // A sheet too large for one picture keeps its frames at a smaller scale.
-  const float shrink = std::min(1.0f, static_cast<float>(kMaxSide) / static_cast<float>(std::max(sheet.width, sheet.height)));
+  const float shrink =
+      std::min(1.0f, static_cast<float>(kMaxSide) / static_cast<float>(std::max(sheet.width, sheet.height)));
   sheet.width = static_cast<int>(sheet.width * shrink);
   sheet.height = static_cast<int>(sheet.height * shrink);
   sheet.camera.clearColor = {0.12f, 0.12f, 0.14f, 1};

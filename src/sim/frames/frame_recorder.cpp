@@ -27,13 +27,19 @@ std::string Label(const std::string& text) {
 }  // namespace
 
 FrameRecorder::FrameRecorder(engine::Engine& engine, std::filesystem::path folder, double intervalSeconds)
-    : engine_(engine), folder_(std::move(folder)), interval_(intervalSeconds), terminal_(isatty(STDERR_FILENO) != 0) {}
+    : engine_(engine),
+      folder_(std::move(folder)),
+      interval_(intervalSeconds),
+      terminal_(isatty(STDERR_FILENO) != 0) {}
 
 FrameRecorder::~FrameRecorder() {
   if (progressShown_) std::fputc('\n', stderr);
 }
 
-void FrameRecorder::Complain(const std::string& what) { std::fprintf(stderr, "%sframes: %s\n", progressShown_ ? "\n" : "", what.c_str()); progressShown_ = false; }
+void FrameRecorder::Complain(const std::string& what) {
+  std::fprintf(stderr, "%sframes: %s\n", progressShown_ ? "\n" : "", what.c_str());
+  progressShown_ = false;
+}
 
 void FrameRecorder::MaybeRecord(const std::string& reason) {
   const double now = engine_.GetTime().Seconds();
@@ -46,7 +52,9 @@ void FrameRecorder::MaybeRecord(const std::string& reason) {
   if (due || changed) Record(changed ? reason : std::string());
 }
 
-void FrameRecorder::RecordNow(const std::string& name) { Record(name); }
+void FrameRecorder::RecordNow(const std::string& name) {
+  Record(name);
+}
 
 bool FrameRecorder::Record(const std::string& label) {
   if (disabled_) return false;

@@ -30,8 +30,9 @@ engine::MaterialAsset MaterialOf(const char* shader, Color color) {
   return m;
 }
 
-ObjectHandle Mesh(engine::Engine& e, const char* name, ObjectHandle parent, int layer, engine::PrimitiveMesh mesh,
-                  glm::vec3 position, glm::vec3 scale, engine::MaterialAsset material) {
+ObjectHandle Mesh(engine::Engine& e, const char* name, ObjectHandle parent, int layer,
+                  engine::PrimitiveMesh mesh, glm::vec3 position, glm::vec3 scale,
+                  engine::MaterialAsset material) {
   ObjectHandle h = e.CreateObject(name, parent);
   h->SetLayer(layer);
   h->GetTransform().SetLocalPosition(position);
@@ -57,7 +58,8 @@ std::shared_ptr<engine::Texture> Stripes() {
   return t;
 }
 
-ObjectHandle UiObject(engine::Engine& e, const char* name, ObjectHandle parent, glm::vec2 position, glm::vec2 size) {
+ObjectHandle UiObject(engine::Engine& e, const char* name, ObjectHandle parent, glm::vec2 position,
+                      glm::vec2 size) {
   ObjectHandle h = e.CreateObject(name, parent);
   auto& rect = h->AddComponent<engine::UiRect>();
   rect.SetSize(size);
@@ -105,12 +107,12 @@ SampleArScene BuildSampleArScene(engine::Engine& e, ArRoomSimulation& ar) {
   auto skin = MaterialOf("Velkin/Character", {0.95f, 0.8f, 0.62f, 1});
   skin->SetFloat("_DissolveHeight", 0.1f);
   skin->SetColor("_DissolveColor", {0.3f, 1.0f, 1.0f, 1.0f});
-  Mesh(e, "Body", elvarn, engine::kLayerARVelkin, PrimitiveMesh::Capsule, {0.0f, 0.55f, 0.0f}, {0.45f, 1.1f, 0.45f},
-       skin);
+  Mesh(e, "Body", elvarn, engine::kLayerARVelkin, PrimitiveMesh::Capsule, {0.0f, 0.55f, 0.0f},
+       {0.45f, 1.1f, 0.45f}, skin);
   auto face = MaterialOf("Velkin/Character", {0.95f, 0.85f, 0.7f, 1});
   face->mainTexture = Stripes();
-  Mesh(e, "Head", elvarn, engine::kLayerARVelkin, PrimitiveMesh::Sphere, {0.0f, 1.32f, 0.0f}, {0.34f, 0.34f, 0.34f},
-       face);
+  Mesh(e, "Head", elvarn, engine::kLayerARVelkin, PrimitiveMesh::Sphere, {0.0f, 1.32f, 0.0f},
+       {0.34f, 0.34f, 0.34f}, face);
 
   s.hidden = Mesh(e, "LeftOut", s.world, kLeftOutLayer, PrimitiveMesh::Box, {-0.3f, 0.4f, -0.5f},
                   {0.3f, 0.3f, 0.3f}, MaterialOf("Velkin/Unlit", {1, 0, 0, 1}));
@@ -124,8 +126,8 @@ SampleArScene BuildSampleArScene(engine::Engine& e, ArRoomSimulation& ar) {
   std::vector<engine::Particle> points;
   for (int i = 0; i < 24; ++i) {
     engine::Particle p;
-    p.position = sparkles->GetTransform().Position() +
-                 glm::vec3(0.02f * static_cast<float>(i % 6) - 0.05f, 0.03f * static_cast<float>(i / 6), 0.0f);
+    p.position = sparkles->GetTransform().Position() + glm::vec3(0.02f * static_cast<float>(i % 6) - 0.05f,
+                                                                 0.03f * static_cast<float>(i / 6), 0.0f);
     p.size = 0.02f;
     p.color = {1.0f, 0.9f, 0.3f, 0.9f};
     points.push_back(p);

@@ -34,14 +34,18 @@ using engine::RuntimePlatform;
 using sim::Consent;
 INSTANTIATE_TEST_SUITE_P(
     Platforms, NativeUtiliOSAnswers,
-    ::testing::Values(
-        AuthorizationCase{"IosBothGranted", RuntimePlatform::Ios, Consent::Granted, Consent::Granted, true, true},
-        AuthorizationCase{"IosCameraRefused", RuntimePlatform::Ios, Consent::Denied, Consent::Granted, false, true},
-        AuthorizationCase{"IosPhotosNotAskedYet", RuntimePlatform::Ios, Consent::Granted, Consent::GrantsWhenAsked,
-                          true, false},
-        AuthorizationCase{"IosPhotosRefused", RuntimePlatform::Ios, Consent::Granted, Consent::Denied, true, false},
-        AuthorizationCase{"Android", RuntimePlatform::Android, Consent::Granted, Consent::Granted, false, false},
-        AuthorizationCase{"Editor", RuntimePlatform::Editor, Consent::Granted, Consent::Granted, false, false}),
+    ::testing::Values(AuthorizationCase{"IosBothGranted", RuntimePlatform::Ios, Consent::Granted,
+                                        Consent::Granted, true, true},
+                      AuthorizationCase{"IosCameraRefused", RuntimePlatform::Ios, Consent::Denied,
+                                        Consent::Granted, false, true},
+                      AuthorizationCase{"IosPhotosNotAskedYet", RuntimePlatform::Ios, Consent::Granted,
+                                        Consent::GrantsWhenAsked, true, false},
+                      AuthorizationCase{"IosPhotosRefused", RuntimePlatform::Ios, Consent::Granted,
+                                        Consent::Denied, true, false},
+                      AuthorizationCase{"Android", RuntimePlatform::Android, Consent::Granted,
+                                        Consent::Granted, false, false},
+                      AuthorizationCase{"Editor", RuntimePlatform::Editor, Consent::Granted, Consent::Granted,
+                                        false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -105,19 +105,18 @@ class CaptureFlow : public AppTest {
     host->Input().Up(0);
     Frames(1);
   }
-  void TapOn(Ravo::popup::CapturePreviewPopup& preview, const engine::Ref<engine::Button>& button) {
-    ASSERT_TRUE(button.Get()) << "the preview has no such button";
+  void TapOn(const engine::Ref<engine::Button>& button) {
+    ASSERT_TRUE(button.Get()) << "no such button";
     Tap(button->GetObjectHandle());
-    (void)preview;
   }
 
   Ravo::popup::CapturePreviewPopup* Preview() {
     return engine().FindFirstObjectOfType<Ravo::popup::CapturePreviewPopup>();
   }
-  // Takes a photo with the capture button; the preview it opened.
+  // Takes a photo with the capture button; the preview it opened, once it has grown to full size.
   Ravo::popup::CapturePreviewPopup* TakePhoto() {
     Tap(captureButton);
-    Frames(1);  // the preview's first frame
+    Seconds(0.2);
     return Preview();
   }
   void ClosePreviewsNow() {
@@ -149,6 +148,7 @@ class CaptureFlow : public AppTest {
 };
 
 #define REQUIRE_FRAMES() \
-  if (!HaveFrames()) GTEST_SKIP() << "no OpenGL ES 3 renderer here: " << engine::ScreenCapture::Of(engine()).UnavailableReason()
+  if (!HaveFrames())     \
+  GTEST_SKIP() << "no OpenGL ES 3 renderer here: " << engine::ScreenCapture::Of(engine()).UnavailableReason()
 
 }  // namespace testing_support

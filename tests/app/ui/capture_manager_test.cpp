@@ -77,8 +77,8 @@ TEST_P(CaptureSize, ThePhotoIsTheWholeScreenAndThePreviewScalesItTo1920Units) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CaptureSize,
-                         ::testing::Values(ScreenSize{1080, 2340}, ScreenSize{1080, 1920}, ScreenSize{864, 1536},
-                                           ScreenSize{1170, 2532}),
+                         ::testing::Values(ScreenSize{1080, 2340}, ScreenSize{1080, 1920},
+                                           ScreenSize{864, 1536}, ScreenSize{1170, 2532}),
                          [](const auto& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
@@ -119,10 +119,11 @@ TEST_F(Capture, AnotherPhotoReplacesTheKeptCopyAndTheShareSheetGetsTheLatest) {
   // Only the one file: written through a temporary file, renamed over the old photo.
   std::vector<std::string> files;
   for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(ImagePath()).parent_path()))
-    if (e.path().extension() == ".png" || e.path().extension() == ".tmp") files.push_back(e.path().filename());
+    if (e.path().extension() == ".png" || e.path().extension() == ".tmp")
+      files.push_back(e.path().filename());
   EXPECT_EQ(files, std::vector<std::string>{"image.png"});
 
-  TapOn(*second, second->shareButton);
+  TapOn(second->shareButton);
   const auto& shared = host->Device().ShareSheet().Shared();
   ASSERT_EQ(shared.size(), 1u);
   std::uintmax_t size = 0;
@@ -162,7 +163,8 @@ TEST_F(Capture, AFailedWriteKeepsThePreviousPhotoWhole) {
 // The bursts of the tap layer (its real template) stay out of the photo and answer taps again at once.
 TEST_F(Capture, TapBurstsAreLeftOutAndComeBackRightAfter) {
   StartApp();
-  if (!Built("TapEffectManager")) GTEST_SKIP() << "TapEffectManager here is the stand-in of the tap bursts' owner";
+  if (!Built("TapEffectManager"))
+    GTEST_SKIP() << "TapEffectManager here is the stand-in of the tap bursts' owner";
   REQUIRE_FRAMES();
   ASSERT_NO_FATAL_FAILURE(BuildScene());
   engine::ObjectHandle layer = engine().Instantiate("TapEffectCanvas");
@@ -194,7 +196,8 @@ TEST_F(Capture, TapBurstsAreLeftOutAndComeBackRightAfter) {
   auto* taps = layer->GetComponent<Ravo::manager::TapEffectManager>();
   ASSERT_TRUE(taps);
   ASSERT_FALSE(taps->particles.empty());
-  for (const auto& p : taps->particles) EXPECT_TRUE(p && p->GetObject().ActiveInHierarchy()) << "the pool is back at once";
+  for (const auto& p : taps->particles)
+    EXPECT_TRUE(p && p->GetObject().ActiveInHierarchy()) << "the pool is back at once";
   ClosePreviewsNow();
   Seconds(0.5);
   tapAside();

@@ -6,8 +6,8 @@
 #include "core/platform_checker.h"
 #include "platform/audio/audio_output.h"
 #include "platform/ui/text.h"
-#include "ui/error_popup.h"
 #include "sim/device/consent.h"
+#include "ui/error_popup.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ class PreviewPopup : public CaptureFlow {
   }
   int PermissionQuestions() const {
     int n = 0;
-    for (const auto& c : host->Device().Calls().Calls()) n += c.kind == sim::DeviceCallKind::GalleryPermission;
+    for (const auto& c : host->Device().Calls().Calls())
+      n += c.kind == sim::DeviceCallKind::GalleryPermission;
     return n;
   }
 };
@@ -61,9 +62,9 @@ TEST_F(PreviewPopup, SharingLeavesItOpenAndClosingItThenPlaysTheCancelSound) {
   ASSERT_NO_FATAL_FAILURE(BuildScene());
   auto* preview = TakePhoto();
   ASSERT_TRUE(preview);
-  TapOn(*preview, preview->shareButton);
+  TapOn(preview->shareButton);
   Seconds(0.3);
-  TapOn(*preview, preview->shareButton);  // within the second: ignored
+  TapOn(preview->shareButton);  // within the second: ignored
   const auto& shared = host->Device().ShareSheet().Shared();
   ASSERT_EQ(shared.size(), 1u);
   EXPECT_EQ(shared[0].content.text, "#ヴェルキンに急接近AR");
@@ -77,7 +78,7 @@ TEST_F(PreviewPopup, SharingLeavesItOpenAndClosingItThenPlaysTheCancelSound) {
                     "manager, which are stand-ins here";
   engine().Instantiate("PersistentManagers");
   Frames(1);
-  TapOn(*preview, preview->closeButton);
+  TapOn(preview->closeButton);
   Seconds(0.3);
   EXPECT_FALSE(Preview());
   bool cancel = false;
@@ -92,7 +93,7 @@ TEST_F(PreviewPopup, SavingPutsThePhotoInTheAlbum) {
   auto* preview = TakePhoto();
   ASSERT_TRUE(preview);
   const auto photo = preview->captureTexture->rgba;
-  TapOn(*preview, preview->saveButton);
+  TapOn(preview->saveButton);
   const auto& saved = host->Device().Gallery().Saved();
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(saved[0].parent_path().filename(), "VelkinElvarnAR");
@@ -115,14 +116,14 @@ TEST_F(PreviewPopup, AFailedSaveKeepsItOpenToTryAgain) {
   auto* preview = TakePhoto();
   ASSERT_TRUE(preview);
   host->Device().Gallery().SetWritable(false);
-  TapOn(*preview, preview->saveButton);
+  TapOn(preview->saveButton);
   EXPECT_TRUE(host->Device().Gallery().Saved().empty());
   EXPECT_TRUE(log.Contains("Capture +"));
   EXPECT_EQ(log.Count("Capture +"), 0) << "a failure is logged with its reason";
   Seconds(1.1);
   ASSERT_EQ(Preview(), preview);
   host->Device().Gallery().SetWritable(true);
-  TapOn(*preview, preview->saveButton);
+  TapOn(preview->saveButton);
   EXPECT_EQ(host->Device().Gallery().Saved().size(), 1u);
 }
 
@@ -137,7 +138,7 @@ TEST_P(RefusedPhotos, CloseThePreviewAndOpenThePhotoPermissionError) {
   ASSERT_NO_FATAL_FAILURE(BuildScene());
   auto* preview = TakePhoto();
   ASSERT_TRUE(preview);
-  TapOn(*preview, preview->saveButton);
+  TapOn(preview->saveButton);
   EXPECT_EQ(PermissionQuestions(), 1);
   EXPECT_EQ(Saves(), 0);
   EXPECT_TRUE(host->Device().Gallery().Saved().empty());
@@ -169,10 +170,10 @@ TEST_F(PreviewPopup, InTheEditorShareClosesAndSaveOnlyLogs) {
   checker->AddComponent<Ravo::manager::PlatformChecker>().platform = Ravo::manager::PLATFORM::EDITOR;
   auto* preview = TakePhoto();
   ASSERT_TRUE(preview);
-  TapOn(*preview, preview->saveButton);
+  TapOn(preview->saveButton);
   EXPECT_TRUE(log.Contains("実機確認してね"));
   EXPECT_EQ(PermissionQuestions(), 0);
-  TapOn(*preview, preview->shareButton);
+  TapOn(preview->shareButton);
   EXPECT_TRUE(host->Device().ShareSheet().Shared().empty());
   if (PopupsClose()) {
     Seconds(0.3);

@@ -44,7 +44,9 @@ class SceneRendering : public testing_support::EngineTest {
     r.SetSharedMaterial(std::move(material));
     return r;
   }
-  static MaterialAsset Mat(const char* shader = "Velkin/Dissolve") { return std::make_shared<Material>(shader); }
+  static MaterialAsset Mat(const char* shader = "Velkin/Dissolve") {
+    return std::make_shared<Material>(shader);
+  }
 
   const FrameDescription& Describe() {
     renderer.Describe(*engine, frame);
@@ -52,7 +54,8 @@ class SceneRendering : public testing_support::EngineTest {
   }
   // Where a point of the engine's world lands in normalized device coordinates.
   glm::vec3 Ndc(glm::vec3 world) const {
-    const glm::vec4 clip = frame.camera.projection * frame.camera.view * glm::vec4(RenderSpacePoint(world), 1);
+    const glm::vec4 clip =
+        frame.camera.projection * frame.camera.view * glm::vec4(RenderSpacePoint(world), 1);
     return glm::vec3(clip) / clip.w;
   }
 
@@ -62,10 +65,10 @@ class SceneRendering : public testing_support::EngineTest {
 
 struct ViewCase {
   const char* name;
-  glm::vec3 euler;        // the camera's
-  glm::vec3 ahead;        // a point its forward axis goes through
-  glm::vec3 right;        // a point to its right
-  glm::vec3 above;        // a point above its axis
+  glm::vec3 euler;  // the camera's
+  glm::vec3 ahead;  // a point its forward axis goes through
+  glm::vec3 right;  // a point to its right
+  glm::vec3 above;  // a point above its axis
 };
 
 class SceneCameraView : public SceneRendering, public ::testing::WithParamInterface<ViewCase> {};
@@ -91,12 +94,12 @@ TEST_P(SceneCameraView, ProjectsAheadToTheCentreRightToTheRightAndUpUp) {
   EXPECT_LT(clip.w, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Poses, SceneCameraView,
-    ::testing::Values(ViewCase{"Forward", {0, 0, 0}, {0, 1, 5}, {1, 1, 5}, {0, 2, 5}},
-                      ViewCase{"YawRight", {0, 90, 0}, {5, 1, 0}, {5, 1, -1}, {5, 2, 0}},
-                      ViewCase{"PitchDown", {90, 0, 0}, {0, -4, 0}, {1, -4, 0}, {0, -4, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Poses, SceneCameraView,
+                         ::testing::Values(ViewCase{"Forward", {0, 0, 0}, {0, 1, 5}, {1, 1, 5}, {0, 2, 5}},
+                                           ViewCase{"YawRight", {0, 90, 0}, {5, 1, 0}, {5, 1, -1}, {5, 2, 0}},
+                                           ViewCase{
+                                               "PitchDown", {90, 0, 0}, {0, -4, 0}, {1, -4, 0}, {0, -4, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneRendering, DrawsActiveRenderersOnTheCameraLayersOnly) {
   Camera& camera = MakeCamera();
@@ -180,58 +183,62 @@ TEST_P(SceneMaterials, ResolveOwnValuesOverGlobalOnesAndTheShadersKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SceneMaterials,
-    ::testing::Values(
-        MaterialCase{"Defaults", [](Material&, ShaderGlobals&) {},
-                     [](const DrawMaterial& d) {
-                       EXPECT_EQ(d.color, glm::vec4(0.5f, 0.25f, 1, 1));
-                       EXPECT_EQ(d.dissolveHeight, kDissolveAlwaysShown);
-                       EXPECT_EQ(d.stencilComp, kStencilAlways);
-                       EXPECT_EQ(d.stencilRef, kDefaultStencilRef);
-                       EXPECT_FALSE(d.writeStencil || d.transparent || d.unlit || d.doubleSided);
-                     }},
-        MaterialCase{"GlobalDissolveHeight",
-                     [](Material&, ShaderGlobals& g) { g.SetFloat("_DissolveHeight", -2.4f); },
-                     [](const DrawMaterial& d) { EXPECT_EQ(d.dissolveHeight, -2.4f); }},
-        MaterialCase{"OwnDissolveHeightOverGlobal",
-                     [](Material& m, ShaderGlobals& g) {
-                       g.SetFloat("_DissolveHeight", -2.4f);
-                       m.SetFloat("_DissolveHeight", 0.5f);
-                     },
-                     [](const DrawMaterial& d) { EXPECT_EQ(d.dissolveHeight, 0.5f); }},
-        MaterialCase{"DissolveColourFromGlobals",
-                     [](Material&, ShaderGlobals& g) { g.SetColor("_DissolveColor", {0, 1, 1, 1}); },
-                     [](const DrawMaterial& d) { EXPECT_EQ(d.dissolveColor, glm::vec4(0, 1, 1, 1)); }},
-        MaterialCase{"OtherWorldStencil",
-                     [](Material& m, ShaderGlobals& g) {
-                       g.SetInt("_StencilComp", kStencilAlways);
-                       m.SetInt("_StencilComp", kStencilEqual);
-                       m.SetInt("_StencilRef", 4);
-                     },
-                     [](const DrawMaterial& d) {
-                       EXPECT_EQ(d.stencilComp, kStencilEqual);
-                       EXPECT_EQ(d.stencilRef, 4);
-                     }},
-        MaterialCase{"PortalMaskByShader", [](Material& m, ShaderGlobals&) { m.shader = "Velkin/StencilMask"; },
-                     [](const DrawMaterial& d) { EXPECT_TRUE(d.writeStencil); }},
-        MaterialCase{"MaskSwitchedOffByValue",
-                     [](Material& m, ShaderGlobals&) {
-                       m.shader = "Velkin/StencilMask";
-                       m.SetInt("_StencilWrite", 0);
-                     },
-                     [](const DrawMaterial& d) { EXPECT_FALSE(d.writeStencil); }},
-        MaterialCase{"UnlitTransparentByShader",
-                     [](Material& m, ShaderGlobals&) { m.shader = "Velkin/UnlitTransparent"; },
-                     [](const DrawMaterial& d) { EXPECT_TRUE(d.unlit && d.transparent); }},
-        MaterialCase{"BothFacesAndTiling",
-                     [](Material& m, ShaderGlobals&) {
-                       m.SetInt("_Cull", 0);
-                       m.SetColor("_MainTex_ST", {2, 3, 0.5f, 0.25f});
-                     },
-                     [](const DrawMaterial& d) {
-                       EXPECT_TRUE(d.doubleSided);
-                       EXPECT_EQ(d.uvTiling, glm::vec2(2, 3));
-                       EXPECT_EQ(d.uvOffset, glm::vec2(0.5f, 0.25f));
-                     }}),
+    ::testing::Values(MaterialCase{"Defaults", [](Material&, ShaderGlobals&) {},
+                                   [](const DrawMaterial& d) {
+                                     EXPECT_EQ(d.color, glm::vec4(0.5f, 0.25f, 1, 1));
+                                     EXPECT_EQ(d.dissolveHeight, kDissolveAlwaysShown);
+                                     EXPECT_EQ(d.stencilComp, kStencilAlways);
+                                     EXPECT_EQ(d.stencilRef, kDefaultStencilRef);
+                                     EXPECT_FALSE(d.writeStencil || d.transparent || d.unlit ||
+                                                  d.doubleSided);
+                                   }},
+                      MaterialCase{"GlobalDissolveHeight",
+                                   [](Material&, ShaderGlobals& g) { g.SetFloat("_DissolveHeight", -2.4f); },
+                                   [](const DrawMaterial& d) { EXPECT_EQ(d.dissolveHeight, -2.4f); }},
+                      MaterialCase{"OwnDissolveHeightOverGlobal",
+                                   [](Material& m, ShaderGlobals& g) {
+                                     g.SetFloat("_DissolveHeight", -2.4f);
+                                     m.SetFloat("_DissolveHeight", 0.5f);
+                                   },
+                                   [](const DrawMaterial& d) { EXPECT_EQ(d.dissolveHeight, 0.5f); }},
+                      MaterialCase{
+                          "DissolveColourFromGlobals",
+                          [](Material&, ShaderGlobals& g) {
+                            g.SetColor("_DissolveColor", {0, 1, 1, 1});
+                          },
+                          [](const DrawMaterial& d) { EXPECT_EQ(d.dissolveColor, glm::vec4(0, 1, 1, 1)); }},
+                      MaterialCase{"OtherWorldStencil",
+                                   [](Material& m, ShaderGlobals& g) {
+                                     g.SetInt("_StencilComp", kStencilAlways);
+                                     m.SetInt("_StencilComp", kStencilEqual);
+                                     m.SetInt("_StencilRef", 4);
+                                   },
+                                   [](const DrawMaterial& d) {
+                                     EXPECT_EQ(d.stencilComp, kStencilEqual);
+                                     EXPECT_EQ(d.stencilRef, 4);
+                                   }},
+                      MaterialCase{"PortalMaskByShader",
+                                   [](Material& m, ShaderGlobals&) { m.shader = "Velkin/StencilMask"; },
+                                   [](const DrawMaterial& d) { EXPECT_TRUE(d.writeStencil); }},
+                      MaterialCase{"MaskSwitchedOffByValue",
+                                   [](Material& m, ShaderGlobals&) {
+                                     m.shader = "Velkin/StencilMask";
+                                     m.SetInt("_StencilWrite", 0);
+                                   },
+                                   [](const DrawMaterial& d) { EXPECT_FALSE(d.writeStencil); }},
+                      MaterialCase{"UnlitTransparentByShader",
+                                   [](Material& m, ShaderGlobals&) { m.shader = "Velkin/UnlitTransparent"; },
+                                   [](const DrawMaterial& d) { EXPECT_TRUE(d.unlit && d.transparent); }},
+                      MaterialCase{"BothFacesAndTiling",
+                                   [](Material& m, ShaderGlobals&) {
+                                     m.SetInt("_Cull", 0);
+                                     m.SetColor("_MainTex_ST", {2, 3, 0.5f, 0.25f});
+                                   },
+                                   [](const DrawMaterial& d) {
+                                     EXPECT_TRUE(d.doubleSided);
+                                     EXPECT_EQ(d.uvTiling, glm::vec2(2, 3));
+                                     EXPECT_EQ(d.uvOffset, glm::vec2(0.5f, 0.25f));
+                                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneRendering, ADissolveOrStencilChangeOnOneRendererLeavesTheSharedAssetsOtherUsers) {
@@ -370,7 +377,8 @@ TEST_F(SceneRendering, UiFollowsCanvasOrderAndLeavesOutWhatIsOff) {
     c.referenceResolution = {800, 1600};  // half a pixel per unit
     return h;
   };
-  auto image = [&](const char* name, ObjectHandle parent, glm::vec2 at, glm::vec2 size, glm::vec4 color) -> Image& {
+  auto image = [&](const char* name, ObjectHandle parent, glm::vec2 at, glm::vec2 size,
+                   glm::vec4 color) -> Image& {
     ObjectHandle h = Create(name, parent);
     h->AddComponent<UiRect>().SetSize(size);
     h->GetTransform().SetLocalPosition({at.x, at.y, 0});

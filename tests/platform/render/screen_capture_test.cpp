@@ -45,8 +45,9 @@ class Capturing : public testing_support::EngineTest {
   }
 };
 
-#define REQUIRE_FRAMES() \
-  if (!Capture().Available()) GTEST_SKIP() << "no OpenGL ES 3 renderer here: " << Capture().UnavailableReason()
+#define REQUIRE_FRAMES()      \
+  if (!Capture().Available()) \
+  GTEST_SKIP() << "no OpenGL ES 3 renderer here: " << Capture().UnavailableReason()
 
 TEST_F(Capturing, TakesTheScreenAtItsCurrentSizeAndLacksWhatIsSwitchedOff) {
   REQUIRE_FRAMES();
@@ -55,7 +56,7 @@ TEST_F(Capturing, TakesTheScreenAtItsCurrentSizeAndLacksWhatIsSwitchedOff) {
   ASSERT_EQ(shown->width, 120);
   ASSERT_EQ(shown->height, 200);
   EXPECT_EQ(CountRed(*shown), 120 * 40);
-  EXPECT_EQ(shown->Pixel(60, 0)[0], 255);   // the bar is at the top (rows run top to bottom)
+  EXPECT_EQ(shown->Pixel(60, 0)[0], 255);    // the bar is at the top (rows run top to bottom)
   EXPECT_EQ(shown->Pixel(60, 199)[2], 255);  // sky below
 
   hud.SetEnabled(false);

@@ -27,16 +27,19 @@ class ArFrame : public testing_support::AppTest {
   sim::SampleArScene scene;
 };
 
-#define REQUIRE_FRAMES()                                                                   \
-  if (!Capture().Available()) GTEST_SKIP() << "no OpenGL ES 3 renderer here: " << Capture().UnavailableReason()
+#define REQUIRE_FRAMES()      \
+  if (!Capture().Available()) \
+  GTEST_SKIP() << "no OpenGL ES 3 renderer here: " << Capture().UnavailableReason()
 
 TEST_F(ArFrame, MatchesTheStoredImage) {
   REQUIRE_FRAMES();
-  if (!Capture().Renderer()->TextError().empty()) GTEST_SKIP() << "no UI font here: " << Capture().Renderer()->TextError();
+  if (!Capture().Renderer()->TextError().empty())
+    GTEST_SKIP() << "no UI font here: " << Capture().Renderer()->TextError();
   auto frame = Capture().Capture();
   ASSERT_EQ(frame->width, 270);
   ASSERT_EQ(frame->height, 480);
-  testing_support::ExpectMatchesReference(*frame, std::filesystem::path(VELKIN_TEST_FIXTURES) / "render/ar_frame.png");
+  testing_support::ExpectMatchesReference(
+      *frame, std::filesystem::path(VELKIN_TEST_FIXTURES) / "render/ar_frame.png");
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ class Recording : public testing_support::AppTest {
 };
 
 #define REQUIRE_FRAMES() \
-  if (!HaveFrames()) GTEST_SKIP() << "no OpenGL ES 3 renderer here: " << engine::ScreenCapture::Of(engine()).UnavailableReason()
+  if (!HaveFrames())     \
+  GTEST_SKIP() << "no OpenGL ES 3 renderer here: " << engine::ScreenCapture::Of(engine()).UnavailableReason()
 
 TEST_F(Recording, TakesAFrameEachIntervalAndOnEachChangeOfReason) {
   Build();
