@@ -31,7 +31,7 @@ DrawMaterial DrawMaterialOf(const Material& m, const ShaderGlobals& g) {
   if (auto c = EffectiveColor(m, g, "_DissolveColor")) d.dissolveColor = c->Vec();
   d.stencilComp = EffectiveInt(m, g, "_StencilComp").value_or(kStencilAlways);
   d.stencilRef = EffectiveInt(m, g, "_StencilRef").value_or(kDefaultStencilRef);
-  d.writeStencil = Flag(m, g, "_StencilWrite", ShaderSays(m, "StencilMask"));
+  d.writeStencil = Flag(m, g, "_StencilWrite", ShaderSays(m, "PortalMask") || ShaderSays(m, "StencilMask"));
   d.transparent = Flag(m, g, "_Transparent", ShaderSays(m, "Transparent"));
   d.unlit = Flag(m, g, "_Unlit", ShaderSays(m, "Unlit"));
   if (auto cull = EffectiveInt(m, g, "_Cull")) d.doubleSided = *cull == 0;

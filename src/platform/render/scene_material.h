@@ -2,7 +2,7 @@
 // How a material of the scene becomes what the renderer draws with. The shader's name and the
 // material's own values decide the kind of draw (see docs/rendering.md, "From the scene"):
 //
-//   shader name contains   "Unlit" -> unlit, "Transparent" -> blended, "StencilMask" -> the portal mask
+//   shader name contains   "Unlit" -> unlit, "Transparent" -> blended, "PortalMask" or "StencilMask" -> the mask
 //   ints (material over global)  "_Unlit", "_Transparent", "_StencilWrite" (non-zero: on),
 //                                 "_Cull" (0: both faces), "_StencilComp" (8), "_StencilRef" (1)
 //   floats                        "_DissolveHeight" (100: whole)

@@ -21,6 +21,7 @@ constexpr float kLegSide = 0.05f;
 constexpr float kLegInset = 0.06f;
 constexpr float kSideShade = 0.72f;  // table edges and legs, a little darker than the top
 constexpr float kLegShade = 0.6f;
+constexpr float kCeilingShade = 1.04f;
 
 MeshDraw Flat(MeshKind mesh, const glm::mat4& model, glm::vec3 color) {
   MeshDraw d;
@@ -125,6 +126,27 @@ MeshDraw Wall(const RoomWall& wall, glm::vec2 roomCentre) {
   return Flat(MeshKind::Quad, m, wall.color);
 }
 
+// Rooms describe no ceiling; one at the top of the walls, over their extent, keeps upward views
+// from looking into nothing.
+void AddCeiling(const Room& room, std::vector<MeshDraw>& out) {
+  if (room.walls.empty()) return;
+  glm::vec2 lo = room.walls.front().from, hi = lo;
+  float top = 0;
+  glm::vec3 color(0.0f);
+  for (const RoomWall& w : room.walls) {
+    lo = glm::min(lo, glm::min(w.from, w.to));
+    hi = glm::max(hi, glm::max(w.from, w.to));
+    top = std::max(top, w.bottom + w.height);
+    color += w.color;
+  }
+  const glm::vec2 size = hi - lo;
+  if (size.x <= 0 || size.y <= 0) return;
+  const glm::vec2 mid = (lo + hi) * 0.5f;
+  color = glm::min(color / static_cast<float>(room.walls.size()) * kCeilingShade, glm::vec3(1.0f));
+  out.push_back(
+      Flat(MeshKind::Plane, Box({mid.x, top, mid.y}, glm::quat(1, 0, 0, 0), {size.x, 1.0f, size.y}), color));
+}
+
 glm::vec2 RoomCentre(const Room& room) {
   glm::vec2 sum(0.0f);
   int n = 0;
@@ -186,6 +208,7 @@ void RoomCameraImage::Build() {
     }
     world_.push_back(std::move(d));
   }
+  AddCeiling(room, world_);
   for (const RoomPicture& picture : room.pictures) {
     MeshDraw d =
         Flat(MeshKind::Plane,

@@ -1,6 +1,6 @@
 #pragma once
 // The simulated phone's camera picture: the room of the AR simulation (floors, tables with legs,
-// walls, the printed pictures) seen from the simulated camera's pose, in its lens. Flat colours
+// walls, a ceiling at their top, the printed pictures) seen from the simulated camera's pose, in its lens. Flat colours
 // from the room file, unlit as a photo is; pictures and walls show their image when they name one
 // (a picture without one shows a printed pattern, so marker frames read as such).
 #include <functional>

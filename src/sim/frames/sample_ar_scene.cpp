@@ -92,7 +92,7 @@ SampleArScene BuildSampleArScene(engine::Engine& e, ArRoomSimulation& ar) {
   Mesh(e, "Chair", s.world, world, PrimitiveMesh::Box, {-0.7f, 0.22f, 0.1f}, {0.35f, 0.44f, 0.35f},
        MaterialOf("Velkin/Dissolve", {0.35f, 0.55f, 0.3f, 1}));
   Mesh(e, "Portal", s.world, world, PrimitiveMesh::Quad, {0.0f, 0.8f, 0.65f}, {0.9f, 1.6f, 1.0f},
-       MaterialOf("Velkin/StencilMask", {1, 1, 1, 1}));
+       MaterialOf("Velkin/PortalMask", {1, 1, 1, 1}));
   auto inside = MaterialOf("Velkin/Background", {0.25f, 0.45f, 0.95f, 1});
   inside->SetInt("_StencilComp", engine::kStencilEqual);
   Mesh(e, "bgModel", s.world, engine::kLayerAnotherWorld, PrimitiveMesh::Sphere, {0.0f, 0.9f, 1.8f},

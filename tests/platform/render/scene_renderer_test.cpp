@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      EXPECT_EQ(d.stencilRef, 4);
                                    }},
                       MaterialCase{"PortalMaskByShader",
-                                   [](Material& m, ShaderGlobals&) { m.shader = "Velkin/StencilMask"; },
+                                   [](Material& m, ShaderGlobals&) { m.shader = "Velkin/PortalMask"; },
                                    [](const DrawMaterial& d) { EXPECT_TRUE(d.writeStencil); }},
                       MaterialCase{"MaskSwitchedOffByValue",
                                    [](Material& m, ShaderGlobals&) {
