@@ -61,10 +61,9 @@ class SubPopup : public Ravo::SingletonBehaviour<SubPopup> {
   SUBPOPUP_TEXT showTextType = SUBPOPUP_TEXT::NONE;
   engine::Tween tweener;
 
- protected:
-  void OnFirstFrame() override;
-
- private:
   // The text field a value selects; null for NONE and values outside the table.
   const std::string* TextFor(SUBPOPUP_TEXT type) const;
+
+ protected:
+  void OnFirstFrame() override;
 };
