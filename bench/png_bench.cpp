@@ -7,6 +7,10 @@
 //   - UI: a flat top bar with glyph-like marks and four flat buttons.
 // The counters report the PNG size in bytes; "translucent" frames carry one alpha value below 255,
 // so our writer keeps the alpha channel (RGBA) instead of writing RGB.
+//
+// The "Rendered" pair encodes a real frame side by side: the sample AR scene drawn by the renderer
+// at 1080 x 2340 (bench_phone.h), large flat areas and hard edges, as the app's photos are. The
+// "Rgb" libpng variant is given the same frame without its (opaque) alpha channel, as we write it.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -15,6 +19,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench_phone.h"
 #include "platform/render/png_reader.h"
 #include "platform/render/png_writer.h"
 #include "platform/render/texture.h"
@@ -99,7 +104,21 @@ const engine::Texture& Frame(bool opaque) {
   return opaque ? opaqueFrame : translucentFrame;
 }
 
-std::vector<std::uint8_t> EncodeWithLibpngDefaults(const engine::Texture& t) {
+// A rendered photo; empty without GL.
+const engine::Texture& RenderedFrame() {
+  static const engine::Texture frame = [] {
+    bench::Phone phone(kWidth, kHeight);
+    engine::Texture t;
+    if (phone.host) {
+      engine::ScreenCapture& capture = engine::ScreenCapture::Of(phone.host->Engine());
+      if (capture.Available()) capture.Render(t);
+    }
+    return t;
+  }();
+  return frame;
+}
+
+std::vector<std::uint8_t> EncodeWithLibpngDefaults(const engine::Texture& t, bool rgb = false) {
   std::vector<std::uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -114,18 +133,17 @@ std::vector<std::uint8_t> EncodeWithLibpngDefaults(const engine::Texture& t) {
         v->insert(v->end(), data, data + n);
       },
       nullptr);
-  png_set_IHDR(png, info, t.width, t.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, t.width, t.height, 8, rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_bytep> rows(t.height);
   for (int y = 0; y < t.height; ++y) rows[y] = const_cast<png_bytep>(t.Pixel(0, y));
   png_set_rows(png, info, rows.data());
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_write_png(png, info, rgb ? PNG_TRANSFORM_STRIP_FILLER_AFTER : PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;
 }
 
-void BM_EncodeOurs(benchmark::State& state) {
-  const engine::Texture& frame = Frame(state.range(0) != 0);
+void EncodeOurs(benchmark::State& state, const engine::Texture& frame) {
   std::vector<std::uint8_t> png;
   for (auto _ : state) {
     png = engine::EncodePng(frame);
@@ -136,14 +154,20 @@ void BM_EncodeOurs(benchmark::State& state) {
   state.counters["png_bytes"] = static_cast<double>(png.size());
 }
 
-void BM_EncodeLibpngDefaults(benchmark::State& state) {
-  const engine::Texture& frame = Frame(state.range(0) != 0);
+void EncodeLibpng(benchmark::State& state, const engine::Texture& frame, bool rgb) {
   std::vector<std::uint8_t> png;
   for (auto _ : state) {
-    png = EncodeWithLibpngDefaults(frame);
+    png = EncodeWithLibpngDefaults(frame, rgb);
     benchmark::DoNotOptimize(png.data());
   }
   state.counters["png_bytes"] = static_cast<double>(png.size());
+}
+
+void BM_EncodeOurs(benchmark::State& state) {
+  EncodeOurs(state, Frame(state.range(0) != 0));
+}
+void BM_EncodeLibpngDefaults(benchmark::State& state) {
+  EncodeLibpng(state, Frame(state.range(0) != 0), false);
 }
 
 // Encode and replace the file (temporary file, fsync, rename), as a saved photo does.
@@ -164,8 +188,22 @@ void BM_EncodeAndWriteOurs(benchmark::State& state) {
   std::filesystem::remove_all(folder, ec);
 }
 
+void BM_EncodeOursRendered(benchmark::State& state) {
+  const engine::Texture& frame = RenderedFrame();
+  if (frame.rgba.empty()) return state.SkipWithError("no OpenGL ES 3 renderer here");
+  EncodeOurs(state, frame);
+}
+
+void BM_EncodeLibpngDefaultsRendered(benchmark::State& state) {
+  const engine::Texture& frame = RenderedFrame();
+  if (frame.rgba.empty()) return state.SkipWithError("no OpenGL ES 3 renderer here");
+  EncodeLibpng(state, frame, state.range(0) != 0);
+}
+
 }  // namespace
 
+BENCHMARK(BM_EncodeOursRendered)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeLibpngDefaultsRendered)->ArgName("rgb")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeOurs)->ArgName("opaque")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeLibpngDefaults)->ArgName("opaque")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeAndWriteOurs)

@@ -210,6 +210,7 @@ def hud(name, loading_type):
         "titleButton": "TitleButton",
         "CaptureButton": "CaptureButton",
         "ErrorPopupPrefab": "ErrorPopup",
+        "CapturePreviewPopupPrefab": "CapturePreviewPopup",
         "actionListButton": "ActionListButton",
         "actionList": "ActionList",
         "pauseButton": "PauseButton",

@@ -5,6 +5,7 @@
 #include "character/register_performance.h"
 #include "core/register_core.h"
 #include "debug/register_debug.h"
+#include "ui/register_capture.h"
 #include "ui/register_hud.h"
 #include "ui/register_popups.h"
 #include "world/register_world.h"
@@ -17,6 +18,7 @@ void RegisterAppComponents(engine::ComponentRegistry& registry) {
   RegisterPopupComponents(registry);
   RegisterDebugComponents(registry);
   RegisterHudComponents(registry);
+  RegisterCaptureComponents(registry);
   RegisterPerformanceComponents(registry);
   RegisterWorldComponents(registry);
   RegisterArComponents(registry);

@@ -25,6 +25,7 @@ struct FrameRenderer::Impl {
   std::unique_ptr<UiPass> ui;
   std::unique_ptr<RenderTarget> scene;   // 3D image with depth and stencil
   std::unique_ptr<RenderTarget> output;  // graded image and UI, rows top to bottom
+  bool drawn = false;                    // output holds a frame
 
   ~Impl() {
     if (context) context->MakeCurrent();
@@ -44,7 +45,8 @@ std::unique_ptr<FrameRenderer> FrameRenderer::Create(std::string* error) {
   return Create(FrameRendererOptions{}, error);
 }
 
-std::unique_ptr<FrameRenderer> FrameRenderer::Create(const FrameRendererOptions& options, std::string* error) {
+std::unique_ptr<FrameRenderer> FrameRenderer::Create(const FrameRendererOptions& options,
+                                                     std::string* error) {
   auto impl = std::make_unique<Impl>();
   impl->context = EglContext::Create(error);
   if (!impl->context) return nullptr;
@@ -102,11 +104,21 @@ bool FrameRenderer::Render(const FrameDescription& frame, Texture& out) {
   r.ui->Draw(frame, *r.textures);
   r.textures->Sweep();
 
-  out.width = frame.width;
-  out.height = frame.height;
-  out.rgba.resize(static_cast<size_t>(frame.width) * frame.height * 4);
+  r.drawn = true;
+  return ReadBack(out);
+}
+
+bool FrameRenderer::ReadBack(Texture& out) {
+  Impl& r = *impl_;
+  if (!r.drawn || !r.context->MakeCurrent()) return false;
+  const int w = r.output->width();
+  const int h = r.output->height();
+  r.output->Bind();
+  out.width = w;
+  out.height = h;
+  out.rgba.resize(static_cast<size_t>(w) * h * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
   ++out.revision;
   if (GLenum e = glGetError(); e != GL_NO_ERROR) {
     Log::Error("renderer: GL error 0x{:04X} while drawing a frame", e);

@@ -36,6 +36,8 @@ class FrameRenderer {
   Texture Render(const FrameDescription& frame);
   // The same into `out`, reusing its buffer; its revision is bumped.
   bool Render(const FrameDescription& frame, Texture& out);
+  // The last rendered frame read back again, drawing nothing; false before the first frame.
+  bool ReadBack(Texture& out);
 
   // The size the element's text takes when laid out in its rect (width of the widest line,
   // height of all lines); zero without fonts.

@@ -20,6 +20,8 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/register_ui.h"
 #include "register_app.h"
+#include "platform/render/camera_background.h"
+#include "sim/ar/room_camera_image.h"
 #include "sim/ar/room_loader.h"
 #include "sim/ar/sim_arcore_service.h"
 #include "sim/ar/sim_arkit_service.h"
@@ -50,6 +52,7 @@ struct AppHost::Parts {
   std::unique_ptr<engine::DeviceInstallation> deviceInstallation;
   std::unique_ptr<SimArCoreService> arCore;
   std::unique_ptr<SimArKitService> arKit;
+  std::unique_ptr<RoomCameraImage> cameraImage;
   std::unique_ptr<engine::AudioOutput> audio;
   std::unique_ptr<engine::EventSystem> eventSystem;
   // Keeps the app's log on although the Title scene switches it off, as options.logEnabled asks.
@@ -130,6 +133,13 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
     e.Services().Set<engine::ar::ArService>(p.arCore.get());
   }
   engine::ar::ArService* ar = e.Services().Get<engine::ar::ArService>();
+  // The room's images are resource paths; a ".png" written out in the room file is allowed.
+  p.cameraImage = std::make_unique<RoomCameraImage>(host->Ar(), [&p](const std::string& path) {
+    std::string_view resource = path;
+    if (resource.ends_with(".png")) resource.remove_suffix(4);
+    return p.resources ? p.resources->LoadTexture(resource) : nullptr;
+  });
+  e.Services().Set<engine::CameraBackground>(p.cameraImage.get());
   e.AddPhaseHook(engine::Phase::AR, [ar, &e] { ar->Tick(e.GetTime().FrameCount(), e.GetTime().Seconds()); });
 
   p.audio = std::make_unique<engine::AudioOutput>(e);
