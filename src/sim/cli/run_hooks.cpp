@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <fstream>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -12,26 +13,43 @@
 #include "platform/resources/resource_asset_source.h"
 #include "platform/resources/resources.h"
 #include "platform/timeline/hook_table.h"
+#include "sim/frames/frame_recorder.h"
 #include "sim/host/app_host.h"
 #include "sim/trace/trace.h"
 
 namespace sim {
 
 struct RunHooks::Impl {
-  AppHost& host;
-  Trace& trace;
-  std::string folder;
-  double interval;
+  std::unique_ptr<FrameRecorder> recorder;
 };
 
-RunHooks::RunHooks(AppHost& host, Trace& trace, const std::string& framesDir, double intervalSeconds)
-    : impl_(std::make_unique<Impl>(Impl{host, trace, framesDir, intervalSeconds})) {
-  if (!framesDir.empty()) summary_ = "frames        not rendered: this build draws no frames yet";
+RunHooks::RunHooks(AppHost& host, Trace&, const std::string& framesDir, double intervalSeconds)
+    : impl_(std::make_unique<Impl>()) {
+  if (!framesDir.empty()) impl_->recorder = std::make_unique<FrameRecorder>(host.Engine(), framesDir, intervalSeconds);
 }
 RunHooks::~RunHooks() = default;
-void RunHooks::AfterFrame(const AppSnapshot&) {}
-void RunHooks::FrameNow(const std::string&) {}
-void RunHooks::Finish() {}
+
+void RunHooks::AfterFrame(const AppSnapshot& snapshot) {
+  if (!impl_->recorder) return;
+  // A frame on every change of the experience state, and one every interval.
+  impl_->recorder->MaybeRecord(snapshot.state.value_or(""));
+}
+
+void RunHooks::FrameNow(const std::string& name) {
+  if (impl_->recorder) impl_->recorder->RecordNow(name.empty() ? "frame" : name);
+}
+
+void RunHooks::Finish() {
+  if (!impl_->recorder) return;
+  FrameRecorder& r = *impl_->recorder;
+  if (!r.Drawing()) {
+    summary_ = "frames        none: no GL display could be had";
+    return;
+  }
+  const bool sheet = r.WriteContactSheet();
+  summary_ = fmt::format("frames        {} in {}{}", r.Count(), r.Folder().string(),
+                         sheet ? " (contact sheet: contact_sheet.png)" : "");
+}
 
 struct ContentCheckSetup::Impl {
   std::unique_ptr<engine::ResourceAssetSource> assets;
