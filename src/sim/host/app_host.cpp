@@ -4,13 +4,20 @@
 
 #include "platform/audio/audio_output.h"
 #include "platform/audio/audio_components.h"
+#include "platform/ar/ar_bridge.h"
+#include "platform/ar/register_ar_session.h"
 #include "platform/content/content_library.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
 #include "platform/loop/engine.h"
+#include "platform/physics/physics_components.h"
+#include "platform/render/render_components.h"
 #include "platform/resources/resource_asset_source.h"
 #include "platform/resources/resources.h"
 #include "platform/storage/key_value_store.h"
+#include "platform/timeline/timeline_components.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/register_ui.h"
 #include "register_app.h"
 #include "sim/ar/room_loader.h"
 #include "sim/ar/sim_arcore_service.h"
@@ -22,12 +29,18 @@ namespace sim {
 
 void RegisterAllComponents(engine::ComponentRegistry& registry) {
   engine::RegisterAudioComponents(registry);
+  engine::RegisterUiComponents(registry);
+  engine::RegisterRenderComponents(registry);
+  engine::RegisterPhysicsComponents(registry);
+  engine::RegisterTimelineComponents(registry);
+  engine::ar::RegisterArSessionComponents(registry);
   Ravo::RegisterAppComponents(registry);
 }
 
 struct AppHost::Parts {
   SimOptions options;
   std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<engine::EventSystem> events;
   engine::ComponentRegistry registry;
   std::unique_ptr<engine::Resources> resources;
   std::unique_ptr<engine::ResourceAssetSource> assets;
@@ -43,6 +56,7 @@ struct AppHost::Parts {
   ~Parts() {
     // The scene goes first, while every service it may call on its way out is still there.
     audio.reset();
+    events.reset();
     engine.reset();
   }
 };
@@ -88,6 +102,7 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   engine::Engine& e = *p.engine;
   e.SeedRandom(options.seed);
   e.Screen().SetNativeSize(options.screenWidth, options.screenHeight);
+  p.events = std::make_unique<engine::EventSystem>(e);
 
   RegisterAllComponents(p.registry);
   p.resources = std::make_unique<engine::Resources>(content);
@@ -112,8 +127,11 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
     e.Services().Set<engine::ar::ArCoreService>(p.arCore.get());
     e.Services().Set<engine::ar::ArService>(p.arCore.get());
   }
-  engine::ar::ArService* ar = e.Services().Get<engine::ar::ArService>();
-  e.AddPhaseHook(engine::Phase::AR, [ar, &e] { ar->Tick(e.GetTime().FrameCount(), e.GetTime().Seconds()); });
+  // The phone's screen is the app's rendering size (AR scenes render smaller): hit tests take
+  // pixels of that screen. This hook runs before the bridge's Tick.
+  ArRoomSimulation& arSim = p.arCore ? p.arCore->Simulation() : p.arKit->Simulation();
+  e.AddPhaseHook(engine::Phase::AR, [&arSim, &e] { arSim.Camera().screenSize = {e.Screen().width, e.Screen().height}; });
+  engine::ar::ArBridge::Install(e, *e.Services().Get<engine::ar::ArService>());
 
   p.audio = std::make_unique<engine::AudioOutput>(e);
   e.Services().Set<engine::Resources>(p.resources.get());

@@ -1,0 +1,27 @@
+#pragma once
+// Turns two-finger gestures into a stream of distance changes in pixels (current minus previous
+// frame of the same gesture: positive as the fingers part). A gesture ends on the first frame with
+// fewer than two touches, so its first frame publishes nothing and no change spans two gestures.
+#include <optional>
+
+#include "core/singleton_behaviour.h"
+#include "platform/rx/observable.h"
+#include "platform/rx/subject.h"
+
+namespace Ravo::manager {
+
+class PinchManager : public SingletonBehaviour<PinchManager> {
+ public:
+  engine::Observable<float> OnPinch() const { return engine::Observable<float>::FromSubject(onPinch); }
+
+ protected:
+  void OnFirstFrame() override;
+
+ private:
+  void Measure();
+
+  engine::Subject<float> onPinch;
+  std::optional<float> previous_;  // the last distance of the running gesture
+};
+
+}  // namespace Ravo::manager
