@@ -35,6 +35,9 @@ class ARCoreManager : public SingletonBehaviour<ARCoreManager> {
   bool CreateObject(glm::vec2 point);
   bool MoveObject(glm::vec2 point, engine::ObjectHandle moveObj, bool rotationFix);
 
+  // The plane search's bookkeeping (not-found and tracking-lost flags, the timer slot).
+  const utility::PlaneSearch& PlaneSearchState() const { return search_; }
+
   static void DescribeFields(engine::Fields<ARCoreManager>& f) { f.Add("ARCorePrefab", &ARCoreManager::ARCorePrefab); }
 
   engine::TemplateRef ARCorePrefab;

@@ -62,7 +62,10 @@ void ARCoreManager::FollowImage(const AugmentedImage& image) {
   }
   if (image.trackingState == ImageTrackingState::Tracking) {
     utility::ShowARWorldLayers();
-    utility::FollowMarkerRotation(world->GetTransform(), image.centerPose.rotation, oldRotation_);
+    // The anchor carries the world with every small turn of the picture: hold it at the rotation
+    // last applied until the turn is big enough.
+    if (!utility::FollowMarkerRotation(world->GetTransform(), image.centerPose.rotation, oldRotation_))
+      world->GetTransform().SetRotation(oldRotation_);
     world->GetTransform().SetPosition(image.centerPose.position);
     // Seen again after a stop: back to where the user was, not left in the picture search.
     if (stopped != stoppedImages_.end()) {

@@ -40,6 +40,9 @@ class ARKitManager : public SingletonBehaviour<ARKitManager> {
   bool CreateObject(glm::dvec2 point);
   bool MoveObject(glm::dvec2 point, engine::ObjectHandle moveObj, bool rotationFix);
 
+  // The plane search's bookkeeping (not-found and tracking-lost flags, the timer slot).
+  const utility::PlaneSearch& PlaneSearchState() const { return search_; }
+
   void AddImageAnchor(const engine::ar::ImageAnchor& anchor);
   void UpdateImageAnchor(const engine::ar::ImageAnchor& anchor);
   void RemoveImageAnchor(const engine::ar::ImageAnchor& anchor);

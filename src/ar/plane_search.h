@@ -26,7 +26,7 @@ class PlaneSearch {
 
   // The current search's not-found timer ran out before any plane hit.
   bool notDetected = false;
-  bool& TrackingLost() { return trackingLost_; }
+  bool TrackingLost() const { return trackingLost_; }
 
   // The slot is open from arming until it is closed; closing cancels a timer still pending. Arming
   // replaces the previous slot.

@@ -6,6 +6,7 @@
 #include "character/sorvia_time_line_manager.h"
 #include "core/save_data_manager.h"
 #include "core/sorvia_state_manager.h"
+#include "platform/content/content_library.h"
 #include "platform/storage/key_value_store.h"
 #include "sim/ar/ar_room_simulation.h"
 #include "sim/input/scripted_input.h"
@@ -43,6 +44,8 @@ void ArSceneTest::StartAr(const std::string& scene, engine::RuntimePlatform plat
   if (!host) return;
   if (tutorialRead) host->Store().SetInt("tutorial_comp", 1);
   engine::Engine& e = engine();
+  // The persistent managers come from the title scene; the scene here is loaded directly.
+  if (host->Content().TemplateExists("PersistentManagers")) e.Instantiate("PersistentManagers");
   std::string error;
   ASSERT_TRUE(e.LoadScene(scene, &error)) << error;
   AddWhenMissing<Ravo::manager::SaveDataManager>(e, "SaveDataManager");
@@ -104,6 +107,16 @@ void ArSceneTest::EnsureDirector() {
   engine::Object* world = World().Get();
   if (!world || engine().FindFirstObjectOfType<Ravo::manager::SorviaTimeLineManager>()) return;
   world->AddComponent<Ravo::manager::SorviaTimeLineManager>();
+}
+
+bool ArSceneTest::PlaceWorld() {
+  LookAtFloor();
+  EXPECT_TRUE(ReachState(SORVIA_STATE::PLANE_SEARCH)) << "no plane search";
+  EXPECT_TRUE(ReachPlane()) << "no plane under the centre";
+  TapCentre();
+  EXPECT_TRUE(ReachState(SORVIA_STATE::VELKIN_SUMMON, 5)) << "the tap placed nothing";
+  EnsureDirector();
+  return World() && State() == SORVIA_STATE::VELKIN_SUMMON;
 }
 
 engine::Object* ArSceneTest::AnchorMarkRoot() {

@@ -41,8 +41,8 @@ class ArSceneTest : public testing_support::AppTest {
   // The phone's camera, held at eye height.
   void LookAt(glm::vec3 from, glm::vec3 target);
   void LookAtFloor() { LookAt({0.0f, 1.4f, -1.6f}, {0.0f, 0.0f, 0.0f}); }
-  // Straight at a wall: no plane under any point of the screen.
-  void LookAway() { LookAt({0.0f, 1.4f, 0.0f}, {0.0f, 1.4f, -3.0f}); }
+  // Up at the ceiling: no plane anywhere in view.
+  void LookAway() { LookAt({0.0f, 1.4f, 0.0f}, {0.0f, 3.0f, -0.6f}); }
 
   // Steps until pred holds (true) or maxFrames have passed (false).
   bool RunUntil(const std::function<bool()>& pred, int maxFrames = 600);
@@ -59,6 +59,9 @@ class ArSceneTest : public testing_support::AppTest {
   engine::ObjectHandle World();
   // Adds a bare timeline director to the world when the world brings none.
   void EnsureDirector();
+  // The plane search to its first hit on the floor, then a tap: the world stands and the state is
+  // VELKIN_SUMMON. False (with the test failed) when it did not get there.
+  bool PlaceWorld();
 
   engine::Object* AnchorMarkRoot();
   bool AnchorMarkShown();
