@@ -57,11 +57,12 @@ void SorviaPointCloudManager::Draw(std::span<const glm::vec3> points) {
   // Only the shortfall is emitted: the earlier pass's particles are reused, all but their positions
   // being the system's start values either way.
   if (ps->ParticleCount() < n) ps->Emit(n - ps->ParticleCount());
-  buffer_.resize(static_cast<size_t>(n));
-  const int got = ps->GetParticles(buffer_);
+  std::vector<engine::Particle> particles(static_cast<size_t>(n));
+  particles.resize(static_cast<size_t>(ps->GetParticles(particles)));
   ps->Pause();
-  for (int i = 0; i < got; ++i) buffer_[static_cast<size_t>(i)].position = points[static_cast<size_t>(i)];
-  ps->SetParticles(std::span<const engine::Particle>(buffer_.data(), static_cast<size_t>(got)));
+  for (size_t i = 0; i < particles.size(); ++i) particles[i].position = points[i];
+  // Handed over, not copied: the one array this pass allocates becomes the system's.
+  ps->SetParticles(std::move(particles));
 }
 
 }  // namespace Ravo::manager

@@ -12,7 +12,6 @@
 #include "core/singleton_behaviour.h"
 #include "platform/ar/ar_connection.h"
 #include "platform/content/fields.h"
-#include "platform/render/particle.h"
 
 namespace engine {
 class ParticleSystem;
@@ -49,7 +48,6 @@ class SorviaPointCloudManager : public SingletonBehaviour<SorviaPointCloudManage
   void Draw(std::span<const glm::vec3> points);
 
   engine::ar::ArConnection frameConnection_;
-  std::vector<engine::Particle> buffer_;  // reused by every pass
 };
 
 }  // namespace Ravo::manager
