@@ -5,13 +5,13 @@
 // updates it). The HUD and hint bar are bare placeholders here, so their own cost is not counted.
 // The target is 30 us a frame.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "ar/ar_core_manager.h"
 #include "ar/object_anchor_manager.h"
@@ -48,7 +48,8 @@ std::filesystem::path DenseRoom(const std::filesystem::path& folder) {
   text << in.rdbuf();
   std::string room = text.str();
   const std::string from = "\"density\": 150";
-  if (const size_t at = room.find(from); at != std::string::npos) room.replace(at, from.size(), "\"density\": 400");
+  if (const size_t at = room.find(from); at != std::string::npos)
+    room.replace(at, from.size(), "\"density\": 400");
   std::filesystem::create_directories(folder);
   const std::filesystem::path path = folder / "dense_room.json";
   std::ofstream(path) << room;

@@ -88,7 +88,8 @@ bool ARCommonUtil::RaycastARObjectCheck() {
   const auto hit = engine::Physics::Raycast(camera->ScreenPointToRay(ScreenCentre(GetEngine())));
   if (!hit || !hit->collider->GetObject().CompareTag("ARObject")) return false;
   engine::Log::Debug(
-      "オブジェクトの作成をキャンセル　理由：ARObjectがRaycast上に存在したため キャラクターをタップしたと判断 HitObject -> {}",
+      "オブジェクトの作成をキャンセル　理由：ARObjectがRaycast上に存在したため "
+      "キャラクターをタップしたと判断 HitObject -> {}",
       hit->collider->GetObject().Name());
   return true;
 }
@@ -157,7 +158,8 @@ void ARCommonUtil::SetARStateUI(SORVIA_STATE state, bool isTrackingLost) {
     case SORVIA_STATE::VELKIN_MOTION_SELECT: {
       if (!isShowPopup) {
         if (!Needed<SaveDataManager>(*this, "SaveDataManager").GetSaveData(DATA_KEY::FIRSTPLAY_COMPLETE)) {
-          if (popup::PopupBase* howTo = Needed<GameUIManager>(*this, "GameUIManager").CreateHowToPlayFirstPopup({}))
+          if (popup::PopupBase* howTo =
+                  Needed<GameUIManager>(*this, "GameUIManager").CreateHowToPlayFirstPopup({}))
             howTo->Show(true);
         }
         isShowPopup = true;

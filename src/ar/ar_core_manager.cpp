@@ -29,8 +29,12 @@ void ARCoreManager::OnFirstFrame() {
   augmentedImageList.clear();
   CommonSetup();
   switch (Require(SorviaStateManager::Slot(), "SorviaStateManager").GetARMode()) {
-    case AR_MODE::NONMARKER: NonMarkerSetup(); break;
-    case AR_MODE::MARKER: MarkerModeSetup(); break;
+    case AR_MODE::NONMARKER:
+      NonMarkerSetup();
+      break;
+    case AR_MODE::MARKER:
+      MarkerModeSetup();
+      break;
   }
 }
 
@@ -43,7 +47,8 @@ void ARCoreManager::CommonSetup() {
           .Subscribe([](long long) {
             engine::Log::Debug("非対応端末の可能性が高い");
             utility::HideMessageCanvas();
-            utility::ShowStartupErrorPopup(&popup::ErrorPopup::SetNotSupportDeviceMessage, utility::QuitApplication);
+            utility::ShowStartupErrorPopup(&popup::ErrorPopup::SetNotSupportDeviceMessage,
+                                           utility::QuitApplication);
           }));
   Own(engine::EveryUpdate()
           .Where([ar](long long) { return ar->Status() == SessionStatus::ErrorPermissionNotGranted; })
@@ -61,7 +66,8 @@ void ARCoreManager::CommonSetup() {
   utility::WatchWakeUpTap(*this);
 }
 
-bool ARCoreManager::ARCoreHitTest(glm::vec2 point, const std::function<void(const PlaneHit&)>& onSuccessHitTest) {
+bool ARCoreManager::ARCoreHitTest(glm::vec2 point,
+                                  const std::function<void(const PlaneHit&)>& onSuccessHitTest) {
   const std::optional<PlaneHit> hit = Service().HitTest(point);
   if (!hit) return false;
   if (onSuccessHitTest) onSuccessHitTest(*hit);
@@ -72,11 +78,13 @@ bool ARCoreManager::CreateObject(glm::vec2 point) {
   return ARCoreHitTest(point, [this](const PlaneHit& hit) {
     ARObjectManager& objects = Require(ARObjectManager::Slot(), "ARObjectManager");
     engine::Engine& e = GetEngine();
-    engine::ObjectHandle world = e.Instantiate(objects.ARWorldPrefab.name, {}, &hit.pose.position, &hit.pose.rotation);
+    engine::ObjectHandle world =
+        e.Instantiate(objects.ARWorldPrefab.name, {}, &hit.pose.position, &hit.pose.rotation);
     if (!world) return;
     utility::FaceCamera(world->GetTransform());
     // On an anchor the world follows the service's refinements of its plane.
-    if (engine::ObjectHandle anchor = engine::ar::ArAnchor::Create(e, Service().CreateAnchor(hit.plane, hit.pose)))
+    if (engine::ObjectHandle anchor =
+            engine::ar::ArAnchor::Create(e, Service().CreateAnchor(hit.plane, hit.pose)))
       world->GetTransform().SetParent(anchor, true);
     else
       engine::Log::Warning("ARCoreManager: no anchor could be made on the plane; the world stays unattached");

@@ -8,11 +8,10 @@
 //   plane search, placement   ar_core_plane.cpp
 //   marker mode               ar_core_marker.cpp
 #include <functional>
-#include <map>
-#include <vector>
-
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
+#include <map>
+#include <vector>
 
 #include "ar/plane_search.h"
 #include "core/singleton_behaviour.h"
@@ -31,14 +30,17 @@ class ARCoreManager : public SingletonBehaviour<ARCoreManager> {
   void MarkerModeSetup();
 
   // point: screen pixels. Counts only hits inside a detected plane's polygon.
-  bool ARCoreHitTest(glm::vec2 point, const std::function<void(const engine::ar::PlaneHit&)>& onSuccessHitTest);
+  bool ARCoreHitTest(glm::vec2 point,
+                     const std::function<void(const engine::ar::PlaneHit&)>& onSuccessHitTest);
   bool CreateObject(glm::vec2 point);
   bool MoveObject(glm::vec2 point, engine::ObjectHandle moveObj, bool rotationFix);
 
   // The plane search's bookkeeping (not-found and tracking-lost flags, the timer slot).
   const utility::PlaneSearch& PlaneSearchState() const { return search_; }
 
-  static void DescribeFields(engine::Fields<ARCoreManager>& f) { f.Add("ARCorePrefab", &ARCoreManager::ARCorePrefab); }
+  static void DescribeFields(engine::Fields<ARCoreManager>& f) {
+    f.Add("ARCorePrefab", &ARCoreManager::ARCorePrefab);
+  }
 
   engine::TemplateRef ARCorePrefab;
   std::vector<engine::ar::AugmentedImage> augmentedImageList;

@@ -25,9 +25,8 @@ void ARCoreManager::MarkerModeSetup() {
           .Subscribe([this](long long) { ImagePass(); }));
   ARCommonUtil& util = Require(ARCommonUtil::Slot(), "ARCommonUtil");
   SorviaStateManager& state = Require(SorviaStateManager::Slot(), "SorviaStateManager");
-  Own(state.OnChangeSorviaStateObservable.Subscribe([this](SORVIA_STATE s) {
-    Require(ARCommonUtil::Slot(), "ARCommonUtil").SetMarkerARStateUI(s);
-  }));
+  Own(state.OnChangeSorviaStateObservable.Subscribe(
+      [this](SORVIA_STATE s) { Require(ARCommonUtil::Slot(), "ARCommonUtil").SetMarkerARStateUI(s); }));
   util.CreateMarkerModeFirstPopup();
 }
 
@@ -48,8 +47,9 @@ void ARCoreManager::FollowImage(const AugmentedImage& image) {
         e, Service().CreateImageAnchor(image.databaseIndex, image.centerPose), "ImageAnchor");
     const std::string& prefab = Require(ARObjectManager::Slot(), "ARObjectManager").ARWorldPrefab.name;
     // Without an anchor the world still goes on the picture; it then follows only through this pass.
-    const engine::ObjectHandle made = anchor ? e.Instantiate(prefab, anchor)
-                                             : e.Instantiate(prefab, {}, &image.centerPose.position, &image.centerPose.rotation);
+    const engine::ObjectHandle made =
+        anchor ? e.Instantiate(prefab, anchor)
+               : e.Instantiate(prefab, {}, &image.centerPose.position, &image.centerPose.rotation);
     engine::Object* created = made.Get();
     if (!created) return;
     const float scale = image.extentX + image.extentZ;

@@ -26,7 +26,8 @@ void ARCoreManager::NonMarkerSetup() {
   search_.notDetected = false;
   SorviaStateManager& state = Require(SorviaStateManager::Slot(), "SorviaStateManager");
   Own(state.OnChangeSorviaStateObservable.Subscribe([this](SORVIA_STATE s) { OnPlaneStatePublished(s); }));
-  search_.WatchAnchorMark(*this, [this](engine::ObjectHandle mark) { return MoveObject(ScreenCentre(), mark, true); });
+  search_.WatchAnchorMark(
+      *this, [this](engine::ObjectHandle mark) { return MoveObject(ScreenCentre(), mark, true); });
   utility::PlaneSearch::WatchPlacementTap(*this, [this] { PlaceAtCentre(); });
 }
 
@@ -65,7 +66,8 @@ void ARCoreManager::ReplaceWorld(const PlaneHit& hit) {
   if (!world) return;
   engine::Engine& e = GetEngine();
   // The world is handed over before the old anchor goes, so it is never left without one.
-  if (engine::ObjectHandle anchor = engine::ar::ArAnchor::Create(e, Service().CreateAnchor(hit.plane, hit.pose))) {
+  if (engine::ObjectHandle anchor =
+          engine::ar::ArAnchor::Create(e, Service().CreateAnchor(hit.plane, hit.pose))) {
     const engine::ObjectHandle previous = world->GetTransform().Parent();
     world->GetTransform().SetParent(anchor, true);
     if (previous) e.Destroy(previous);

@@ -27,8 +27,12 @@ void ARKitManager::OnFirstFrame() {
   centerARPoint = {0.5, 0.5};
   CommonSetup();
   switch (Require(SorviaStateManager::Slot(), "SorviaStateManager").GetARMode()) {
-    case AR_MODE::NONMARKER: NonMarkerSetup(); break;
-    case AR_MODE::MARKER: MarkerModeSetup(); break;
+    case AR_MODE::NONMARKER:
+      NonMarkerSetup();
+      break;
+    case AR_MODE::MARKER:
+      MarkerModeSetup();
+      break;
   }
 }
 
@@ -49,7 +53,8 @@ void ARKitManager::CommonSetup() {
             Require(ARCommonUtil::Slot(), "ARCommonUtil").HideMessageWindow();
             utility::HideMessageCanvas();
             // Without the camera there is no image to show behind the popup.
-            if (engine::Camera* camera = engine::Camera::Main()) camera->clearMode = engine::CameraClear::SolidColor;
+            if (engine::Camera* camera = engine::Camera::Main())
+              camera->clearMode = engine::CameraClear::SolidColor;
             utility::ShowStartupErrorPopup(&popup::ErrorPopup::SetErrorMessageType, utility::ReturnToTitle);
           }));
   utility::WatchWakeUpTap(*this);
@@ -66,8 +71,8 @@ void ARKitManager::ARFrameUpdated(const engine::ar::ArKitFrame& camera) {
   }
 }
 
-bool ARKitManager::ARKitHitTest(glm::dvec2 point,
-                                const std::function<void(const std::vector<ArKitHitResult>&)>& onSuccessHitTest) {
+bool ARKitManager::ARKitHitTest(
+    glm::dvec2 point, const std::function<void(const std::vector<ArKitHitResult>&)>& onSuccessHitTest) {
   const std::vector<ArKitHitResult> hits = Service().HitTest(point);
   if (hits.empty()) return false;
   if (onSuccessHitTest) onSuccessHitTest(hits);
@@ -78,7 +83,8 @@ bool ARKitManager::CreateObject(glm::dvec2 point) {
   return ARKitHitTest(point, [this](const std::vector<ArKitHitResult>& hits) {
     const engine::ar::Pose pose = engine::ar::PoseFromMatrix(hits.front().worldTransform);
     ARObjectManager& objects = Require(ARObjectManager::Slot(), "ARObjectManager");
-    engine::ObjectHandle world = GetEngine().Instantiate(objects.ARWorldPrefab.name, {}, &pose.position, &pose.rotation);
+    engine::ObjectHandle world =
+        GetEngine().Instantiate(objects.ARWorldPrefab.name, {}, &pose.position, &pose.rotation);
     if (!world) return;
     utility::FaceCamera(world->GetTransform());
     arWorld = world;

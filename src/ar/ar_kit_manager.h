@@ -9,10 +9,9 @@
 //   plane search, placement, pause/resume    ar_kit_plane.cpp
 //   marker mode (image anchor handlers)      ar_kit_marker.cpp
 #include <functional>
-#include <vector>
-
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
+#include <vector>
 
 #include "ar/plane_search.h"
 #include "core/singleton_behaviour.h"
@@ -35,8 +34,9 @@ class ARKitManager : public SingletonBehaviour<ARKitManager> {
   void MarkerModeSetup();
 
   // point: normalized screen coordinates. Hits existing planes within their estimated extent.
-  bool ARKitHitTest(glm::dvec2 point,
-                    const std::function<void(const std::vector<engine::ar::ArKitHitResult>&)>& onSuccessHitTest);
+  bool ARKitHitTest(
+      glm::dvec2 point,
+      const std::function<void(const std::vector<engine::ar::ArKitHitResult>&)>& onSuccessHitTest);
   bool CreateObject(glm::dvec2 point);
   bool MoveObject(glm::dvec2 point, engine::ObjectHandle moveObj, bool rotationFix);
 
@@ -48,7 +48,9 @@ class ARKitManager : public SingletonBehaviour<ARKitManager> {
   void RemoveImageAnchor(const engine::ar::ImageAnchor& anchor);
   void ARFrameUpdated(const engine::ar::ArKitFrame& camera);
 
-  static void DescribeFields(engine::Fields<ARKitManager>& f) { f.Add("ARKitPrefab", &ARKitManager::ARKitPrefab); }
+  static void DescribeFields(engine::Fields<ARKitManager>& f) {
+    f.Add("ARKitPrefab", &ARKitManager::ARKitPrefab);
+  }
 
   engine::TemplateRef ARKitPrefab;
   engine::ar::ArKitTrackingState arKitState = engine::ar::ArKitTrackingState::NotAvailable;

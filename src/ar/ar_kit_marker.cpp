@@ -19,9 +19,8 @@ void ARKitManager::MarkerModeSetup() {
   imageRemoved_ = ar.OnImageAnchorRemoved([this](const ImageAnchor& a) { RemoveImageAnchor(a); });
   ARCommonUtil& util = Require(ARCommonUtil::Slot(), "ARCommonUtil");
   SorviaStateManager& state = Require(SorviaStateManager::Slot(), "SorviaStateManager");
-  Own(state.OnChangeSorviaStateObservable.Subscribe([this](SORVIA_STATE s) {
-    Require(ARCommonUtil::Slot(), "ARCommonUtil").SetMarkerARStateUI(s);
-  }));
+  Own(state.OnChangeSorviaStateObservable.Subscribe(
+      [this](SORVIA_STATE s) { Require(ARCommonUtil::Slot(), "ARCommonUtil").SetMarkerARStateUI(s); }));
   util.CreateMarkerModeFirstPopup();
 }
 
@@ -49,6 +48,8 @@ void ARKitManager::UpdateImageAnchor(const ImageAnchor& anchor) {
   utility::FollowMarkerRotation(world->GetTransform(), pose.rotation, oldRotation);
 }
 
-void ARKitManager::RemoveImageAnchor(const ImageAnchor& anchor) { engine::Log::Debug("することないかも"); }
+void ARKitManager::RemoveImageAnchor(const ImageAnchor& anchor) {
+  engine::Log::Debug("することないかも");
+}
 
 }  // namespace Ravo::manager

@@ -15,7 +15,8 @@ void ARKitManager::NonMarkerSetup() {
   search_.notDetected = false;
   SorviaStateManager& state = Require(SorviaStateManager::Slot(), "SorviaStateManager");
   Own(state.OnChangeSorviaStateObservable.Subscribe([this](SORVIA_STATE s) { OnPlaneStatePublished(s); }));
-  search_.WatchAnchorMark(*this, [this](engine::ObjectHandle mark) { return MoveObject(centerARPoint, mark, true); });
+  search_.WatchAnchorMark(
+      *this, [this](engine::ObjectHandle mark) { return MoveObject(centerARPoint, mark, true); });
   utility::PlaneSearch::WatchPlacementTap(*this, [this] { PlaceAtCentre(); });
 }
 

@@ -5,7 +5,8 @@
 
 namespace Ravo::utility {
 namespace {
-constexpr engine::LayerMask kWorldLayers = engine::MaskOf(engine::kLayerARWorld) | engine::MaskOf(engine::kLayerARVelkin) |
+constexpr engine::LayerMask kWorldLayers = engine::MaskOf(engine::kLayerARWorld) |
+                                           engine::MaskOf(engine::kLayerARVelkin) |
                                            engine::MaskOf(engine::kLayerAnotherWorld);
 }
 

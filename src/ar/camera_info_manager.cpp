@@ -27,7 +27,8 @@ void CameraInfoManager::CastLineOfSight() {
     return;
   }
   const engine::Object& o = hit->collider->GetObject();
-  hitRaycastObject.OnNext(CameraInfo{o.Name(), glm::distance(origin, o.GetTransform().Position()), o.Layer()});
+  hitRaycastObject.OnNext(
+      CameraInfo{o.Name(), glm::distance(origin, o.GetTransform().Position()), o.Layer()});
 }
 
 }  // namespace Ravo::manager

@@ -44,7 +44,8 @@ void EnvironmentTextureManager::EnvironmentUpdate(const engine::ar::EnvironmentP
   if (engine::Object* obj = it->second.Get()) UpdateTexture(anchor, *obj);
 }
 
-void EnvironmentTextureManager::UpdateTexture(const engine::ar::EnvironmentProbe& anchor, engine::Object& obj) {
+void EnvironmentTextureManager::UpdateTexture(const engine::ar::EnvironmentProbe& anchor,
+                                              engine::Object& obj) {
   const engine::ar::Pose pose = engine::ar::PoseFromMatrix(anchor.transform);
   obj.GetTransform().SetPosition(pose.position);
   obj.GetTransform().SetRotation(pose.rotation);

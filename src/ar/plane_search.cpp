@@ -40,7 +40,8 @@ void PlaneSearch::OnStatePublished(SORVIA_STATE state) {
   }
 }
 
-void PlaneSearch::WatchAnchorMark(engine::Component& owner, std::function<bool(engine::ObjectHandle)> moveMark) {
+void PlaneSearch::WatchAnchorMark(engine::Component& owner,
+                                  std::function<bool(engine::ObjectHandle)> moveMark) {
   owner.Own(engine::EveryUpdate()
                 .Where([](long long) { return InPlaneSearch() && manager::ObjectAnchorManager::Slot(); })
                 .Subscribe([this, &owner, moveMark = std::move(moveMark)](long long) {
@@ -67,11 +68,12 @@ void PlaneSearch::WatchPlacementTap(engine::Component& owner, std::function<void
   owner.Own(engine::EveryUpdate()
                 .Where([e](long long) {
                   const auto& touches = e->GetInput().touches;
-                  return InPlaneSearch() && touches.size() == 1 && touches.front().phase == engine::TouchPhase::Ended;
+                  return InPlaneSearch() && touches.size() == 1 &&
+                         touches.front().phase == engine::TouchPhase::Ended;
                 })
                 .Subscribe([&owner, place = std::move(place)](long long) {
                   manager::ARCommonUtil& util = CommonUtil(owner);
-                  if (!util.GetTouchOkFlg()) return;      // it began on a UI control
+                  if (!util.GetTouchOkFlg()) return;        // it began on a UI control
                   if (util.RaycastARObjectCheck()) return;  // a tap on the character
                   place();
                 }));

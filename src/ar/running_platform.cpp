@@ -11,9 +11,12 @@ manager::PLATFORM RunningPlatform() {
   engine::Device* device = engine::Device::Current();
   if (!device) return PLATFORM::NONE;
   switch (device->application->Platform()) {
-    case engine::RuntimePlatform::Android: return PLATFORM::ANDROID;
-    case engine::RuntimePlatform::Ios: return PLATFORM::IOS;
-    case engine::RuntimePlatform::Editor: return PLATFORM::EDITOR;
+    case engine::RuntimePlatform::Android:
+      return PLATFORM::ANDROID;
+    case engine::RuntimePlatform::Ios:
+      return PLATFORM::IOS;
+    case engine::RuntimePlatform::Editor:
+      return PLATFORM::EDITOR;
   }
   return PLATFORM::NONE;
 }

@@ -13,17 +13,21 @@ namespace Ravo::manager {
 void SorviaPointCloudManager::OnFirstFrame() {
   engine::Engine& e = GetEngine();
   if (engine::Object* made = e.Instantiate(particlePrefab.name).Get())
-    particleSystem = engine::Ref<engine::ParticleSystem>(made->GetComponentInChildren<engine::ParticleSystem>(true));
-  if (!particleSystem) engine::Log::Warning("SorviaPointCloudManager: \"{}\" has no particle system", particlePrefab.name);
+    particleSystem =
+        engine::Ref<engine::ParticleSystem>(made->GetComponentInChildren<engine::ParticleSystem>(true));
+  if (!particleSystem)
+    engine::Log::Warning("SorviaPointCloudManager: \"{}\" has no particle system", particlePrefab.name);
   drawPointCloud = false;
   arkitPointCloudData.reset();
 
   const PLATFORM platform = utility::RunningPlatform();
   if (platform == PLATFORM::ANDROID || platform == PLATFORM::EDITOR) {
-    Own(engine::EveryUpdate().Where([this](long long) { return drawPointCloud; }).Subscribe([this](long long) {
-      auto* ar = GetEngine().Services().Get<engine::ar::ArCoreService>();
-      if (ar && ar->PointCloudUpdatedThisFrame()) Draw(ar->PointCloudPoints());
-    }));
+    Own(engine::EveryUpdate()
+            .Where([this](long long) { return drawPointCloud; })
+            .Subscribe([this](long long) {
+              auto* ar = GetEngine().Services().Get<engine::ar::ArCoreService>();
+              if (ar && ar->PointCloudUpdatedThisFrame()) Draw(ar->PointCloudPoints());
+            }));
     return;
   }
   if (auto* ar = e.Services().Get<engine::ar::ArKitService>())
@@ -33,7 +37,9 @@ void SorviaPointCloudManager::OnFirstFrame() {
           .Subscribe([this](long long) { Draw(*arkitPointCloudData); }));
 }
 
-void SorviaPointCloudManager::OnDestroy() { frameConnection_.Disconnect(); }
+void SorviaPointCloudManager::OnDestroy() {
+  frameConnection_.Disconnect();
+}
 
 void SorviaPointCloudManager::ARFrameUpdated(const engine::ar::ArKitFrame& camera) {
   if (!camera.hasPointCloud) return;

@@ -3,11 +3,10 @@
 // (between ResumePointCLoud and PausePointCloud): the first maxPointCount points of the latest cloud,
 // kept in place until the next cloud. Android redraws only on frames with a new cloud; iOS keeps the
 // cloud of the latest frame that had one and redraws every frame.
+#include <glm/vec3.hpp>
 #include <optional>
 #include <span>
 #include <vector>
-
-#include <glm/vec3.hpp>
 
 #include "core/singleton_behaviour.h"
 #include "platform/ar/ar_connection.h"

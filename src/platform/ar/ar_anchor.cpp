@@ -14,7 +14,9 @@ ObjectHandle ArAnchor::Create(Engine& engine, AnchorId id, std::string name) {
   return h;
 }
 
-ArCoreService* ArAnchor::Service() const { return GetEngine().Services().Get<ArCoreService>(); }
+ArCoreService* ArAnchor::Service() const {
+  return GetEngine().Services().Get<ArCoreService>();
+}
 
 void ArAnchor::OnCreate() {
   if (ArBridge* bridge = ArBridge::Of(GetEngine())) bridge->AddFollower(Handle());

@@ -16,19 +16,25 @@ ArBridge::ArBridge(Engine& engine, ArService& service) : engine_(engine), servic
 
 ArBridge& ArBridge::Install(Engine& engine, ArService& service) {
   if (ArBridge* existing = Of(engine)) return *existing;
-  ArBridge& bridge = engine.Services().GetOrCreate<ArBridge>([&] { return std::make_unique<ArBridge>(engine, service); });
+  ArBridge& bridge =
+      engine.Services().GetOrCreate<ArBridge>([&] { return std::make_unique<ArBridge>(engine, service); });
   ArBridge* b = &bridge;
   engine.AddPhaseHook(Phase::AR, [b] { b->RunArPhase(); });
   return bridge;
 }
 
-ArBridge* ArBridge::Of(const Engine& engine) { return engine.Services().Get<ArBridge>(); }
-
-void ArBridge::AddFollower(ComponentHandle follower) {
-  if (std::find(followers_.begin(), followers_.end(), follower) == followers_.end()) followers_.push_back(follower);
+ArBridge* ArBridge::Of(const Engine& engine) {
+  return engine.Services().Get<ArBridge>();
 }
 
-void ArBridge::RemoveFollower(ComponentHandle follower) { std::erase(followers_, follower); }
+void ArBridge::AddFollower(ComponentHandle follower) {
+  if (std::find(followers_.begin(), followers_.end(), follower) == followers_.end())
+    followers_.push_back(follower);
+}
+
+void ArBridge::RemoveFollower(ComponentHandle follower) {
+  std::erase(followers_, follower);
+}
 
 void ArBridge::RunArPhase() {
   service_.Tick(engine_.GetTime().FrameCount(), engine_.GetTime().Seconds());

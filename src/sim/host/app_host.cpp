@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "platform/audio/audio_output.h"
-#include "platform/audio/audio_components.h"
 #include "platform/ar/ar_bridge.h"
 #include "platform/ar/register_ar_session.h"
+#include "platform/audio/audio_components.h"
+#include "platform/audio/audio_output.h"
 #include "platform/content/content_library.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
@@ -68,8 +68,8 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   std::unique_ptr<AppHost> host(new AppHost());
   Parts& p = *host->parts_;
   p.options = options;
-  const std::filesystem::path content = options.contentDir.empty() ? std::filesystem::path(VELKIN_DEFAULT_CONTENT)
-                                                                    : options.contentDir;
+  const std::filesystem::path content =
+      options.contentDir.empty() ? std::filesystem::path(VELKIN_DEFAULT_CONTENT) : options.contentDir;
   if (!std::filesystem::is_directory(content)) {
     *error = fmt::format("{}: the content folder does not exist", content.string());
     return nullptr;
@@ -88,11 +88,12 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
     return nullptr;
   }
 
-  const std::filesystem::path roomPath = options.room.empty() ? content / "rooms" / "living_room.json" : options.room;
+  const std::filesystem::path roomPath =
+      options.room.empty() ? content / "rooms" / "living_room.json" : options.room;
   RoomLoadResult room = LoadRoomFile(roomPath);
   if (!room.room) {
     *error = room.errors.empty() ? fmt::format("{}: the room cannot be read", roomPath.string())
-                                   : room.errors.front();
+                                 : room.errors.front();
     return nullptr;
   }
 
@@ -107,9 +108,8 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   RegisterAllComponents(p.registry);
   p.resources = std::make_unique<engine::Resources>(content);
   // Fields name templates; the library answers whether one exists once it is made.
-  p.assets = std::make_unique<engine::ResourceAssetSource>(*p.resources, [&p](const std::string& name) {
-    return p.content && p.content->TemplateExists(name);
-  });
+  p.assets = std::make_unique<engine::ResourceAssetSource>(
+      *p.resources, [&p](const std::string& name) { return p.content && p.content->TemplateExists(name); });
   p.content = std::make_unique<engine::ContentLibrary>(content, p.registry, p.assets.get());
 
   p.store = engine::KeyValueStore::Open(data / "store.db");
@@ -130,7 +130,9 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   // The phone's screen is the app's rendering size (AR scenes render smaller): hit tests take
   // pixels of that screen. This hook runs before the bridge's Tick.
   ArRoomSimulation& arSim = p.arCore ? p.arCore->Simulation() : p.arKit->Simulation();
-  e.AddPhaseHook(engine::Phase::AR, [&arSim, &e] { arSim.Camera().screenSize = {e.Screen().width, e.Screen().height}; });
+  e.AddPhaseHook(engine::Phase::AR, [&arSim, &e] {
+    arSim.Camera().screenSize = {e.Screen().width, e.Screen().height};
+  });
   engine::ar::ArBridge::Install(e, *e.Services().Get<engine::ar::ArService>());
 
   p.audio = std::make_unique<engine::AudioOutput>(e);
@@ -150,17 +152,35 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   return host;
 }
 
-void AppHost::Step() { parts_->engine->Step(); }
-engine::Engine& AppHost::Engine() { return *parts_->engine; }
-engine::ContentLibrary& AppHost::Content() { return *parts_->content; }
-engine::Resources& AppHost::Resources() { return *parts_->resources; }
-engine::KeyValueStore& AppHost::Store() { return *parts_->store; }
-engine::AudioOutput& AppHost::Audio() { return *parts_->audio; }
-ScriptedInput& AppHost::Input() { return parts_->input; }
-SimDevice& AppHost::Device() { return *parts_->device; }
+void AppHost::Step() {
+  parts_->engine->Step();
+}
+engine::Engine& AppHost::Engine() {
+  return *parts_->engine;
+}
+engine::ContentLibrary& AppHost::Content() {
+  return *parts_->content;
+}
+engine::Resources& AppHost::Resources() {
+  return *parts_->resources;
+}
+engine::KeyValueStore& AppHost::Store() {
+  return *parts_->store;
+}
+engine::AudioOutput& AppHost::Audio() {
+  return *parts_->audio;
+}
+ScriptedInput& AppHost::Input() {
+  return parts_->input;
+}
+SimDevice& AppHost::Device() {
+  return *parts_->device;
+}
 ArRoomSimulation& AppHost::Ar() {
   return parts_->arCore ? parts_->arCore->Simulation() : parts_->arKit->Simulation();
 }
-const SimOptions& AppHost::Options() const { return parts_->options; }
+const SimOptions& AppHost::Options() const {
+  return parts_->options;
+}
 
 }  // namespace sim

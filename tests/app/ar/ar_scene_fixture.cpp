@@ -8,6 +8,10 @@
 #include "core/sorvia_state_manager.h"
 #include "platform/content/content_library.h"
 #include "platform/storage/key_value_store.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
+#include "platform/ui/ui_rect.h"
 #include "sim/ar/ar_room_simulation.h"
 #include "sim/input/scripted_input.h"
 #include "ui/game_ui_manager.h"
@@ -55,7 +59,9 @@ void ArSceneTest::StartAr(const std::string& scene, engine::RuntimePlatform plat
   const bool ios = platform == engine::RuntimePlatform::Ios;
   const bool hasController = ios ? e.FindFirstObjectOfType<Ravo::manager::ARKitManager>() != nullptr
                                  : e.FindFirstObjectOfType<Ravo::manager::ARCoreManager>() != nullptr;
-  if (!hasController) ASSERT_TRUE(e.Instantiate(ios ? "ARKitManager" : "ARCoreManager"));
+  if (!hasController) {
+    ASSERT_TRUE(e.Instantiate(ios ? "ARKitManager" : "ARCoreManager"));
+  }
 }
 
 Ravo::manager::SorviaStateManager& ArSceneTest::StateManager() {
@@ -64,10 +70,16 @@ Ravo::manager::SorviaStateManager& ArSceneTest::StateManager() {
   return *state;
 }
 
-SORVIA_STATE ArSceneTest::State() { return StateManager().SorviaState; }
-void ArSceneTest::SetState(SORVIA_STATE state) { StateManager().ChangeState(state); }
+SORVIA_STATE ArSceneTest::State() {
+  return StateManager().SorviaState;
+}
+void ArSceneTest::SetState(SORVIA_STATE state) {
+  StateManager().ChangeState(state);
+}
 
-void ArSceneTest::LookAt(glm::vec3 from, glm::vec3 target) { host->Ar().Camera().LookAt(from, target); }
+void ArSceneTest::LookAt(glm::vec3 from, glm::vec3 target) {
+  host->Ar().Camera().LookAt(from, target);
+}
 
 bool ArSceneTest::RunUntil(const std::function<bool()>& pred, int maxFrames) {
   for (int i = 0; i < maxFrames; ++i) {
@@ -117,6 +129,17 @@ bool ArSceneTest::PlaceWorld() {
   EXPECT_TRUE(ReachState(SORVIA_STATE::VELKIN_SUMMON, 5)) << "the tap placed nothing";
   EnsureDirector();
   return World() && State() == SORVIA_STATE::VELKIN_SUMMON;
+}
+
+void ArSceneTest::AddUiButton() {
+  engine::ObjectHandle canvas = engine().CreateObject("Canvas");
+  canvas->AddComponent<engine::Canvas>();
+  engine::ObjectHandle button = engine().CreateObject("Button", canvas);
+  auto& rect = button->AddComponent<engine::UiRect>();
+  rect.SetAnchoredPosition({-300, 0});  // x 90..390, y 810..1110 on the 1080 x 1920 screen
+  rect.SetSize({300, 300});
+  button->AddComponent<engine::Image>();
+  ASSERT_TRUE(engine::EventSystem::Current()->Raycast(kOnButton));
 }
 
 engine::Object* ArSceneTest::AnchorMarkRoot() {

@@ -8,10 +8,9 @@
 //   LookAtFloor();
 //   ReachState(SORVIA_STATE::PLANE_SEARCH);
 #include <functional>
-#include <string>
-
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <string>
 
 #include "core/sorvia_state.h"
 #include "platform/device/runtime_platform.h"
@@ -62,6 +61,10 @@ class ArSceneTest : public testing_support::AppTest {
   // The plane search to its first hit on the floor, then a tap: the world stands and the state is
   // VELKIN_SUMMON. False (with the test failed) when it did not get there.
   bool PlaceWorld();
+
+  // A raycast-target image on a new canvas around screen point kOnButton.
+  void AddUiButton();
+  static constexpr glm::vec2 kOnButton{240, 960};
 
   engine::Object* AnchorMarkRoot();
   bool AnchorMarkShown();

@@ -10,6 +10,7 @@
 #include "platform/physics/box_collider.h"
 #include "platform/render/camera.h"
 #include "support/engine_fixture.h"
+#include "touch_queue.h"
 
 namespace {
 
@@ -25,10 +26,13 @@ class CameraRay : public testing_support::EngineTest {
     camera->AddComponent<engine::Camera>();
     camera->GetTransform().SetPosition({0, 1, 0});  // looking along +z
     auto& manager = Create("CameraInfoManager")->AddComponent<CameraInfoManager>();
-    manager.OnCameraRaycastHit().Subscribe([this](const CameraInfo& info) { hits.push_back(info); }).Release();
+    manager.OnCameraRaycastHit()
+        .Subscribe([this](const CameraInfo& info) { hits.push_back(info); })
+        .Release();
     manager.OnCameraRaycastUnhit().Subscribe([this](engine::Unit) { ++misses; }).Release();
   }
-  engine::Object& Box(const char* name, glm::vec3 position, glm::vec3 size, int layer = engine::kLayerDefault) {
+  engine::Object& Box(const char* name, glm::vec3 position, glm::vec3 size,
+                      int layer = engine::kLayerDefault) {
     engine::Object& o = *Create(name).Get();
     o.SetLayer(layer);
     o.GetTransform().SetPosition(position);
@@ -79,16 +83,6 @@ TEST_F(CameraRay, IgnoresTheIgnoreRaycastLayerAndNeedsACamera) {
   EXPECT_EQ(misses, 2);
 }
 
-// Two-finger frames exactly as the test gives them.
-class Fingers : public engine::InputSource {
- public:
-  std::vector<engine::Touch> next;
-  void Poll(long long, engine::InputState& state) override {
-    state.touches = std::move(next);
-    next.clear();
-  }
-};
-
 class Pinch : public testing_support::EngineTest {
  protected:
   Pinch() {
@@ -103,7 +97,7 @@ class Pinch : public testing_support::EngineTest {
     Frames(1);
   }
 
-  Fingers fingers;
+  ar_test::TouchQueue fingers;
   std::vector<float> deltas;
 };
 

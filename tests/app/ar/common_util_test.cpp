@@ -13,24 +13,12 @@
 #include "platform/render/particle_system.h"
 #include "platform/resources/json_asset.h"
 #include "platform/resources/resources.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/image.h"
-#include "platform/ui/ui_rect.h"
+#include "touch_queue.h"
 
 namespace {
 
 using Ravo::manager::ARCommonUtil;
 using Ravo::manager::SORVIA_STATE;
-
-// Touches exactly as the test gives them, cancelled ones included.
-class QueuedTouches : public engine::InputSource {
- public:
-  std::vector<engine::Touch> next;
-  void Poll(long long, engine::InputState& state) override {
-    state.touches = std::move(next);
-    next.clear();
-  }
-};
 
 class CommonUtil : public ar_test::ArSceneTest {
  protected:
@@ -44,32 +32,23 @@ class CommonUtil : public ar_test::ArSceneTest {
     Frames(1);
   }
   ARCommonUtil& Util() { return *ARCommonUtil::Slot(); }
-  // A raycast-target image around screen point (240, 960).
-  void AddButton() {
-    engine::ObjectHandle canvas = engine().CreateObject("Canvas");
-    canvas->AddComponent<engine::Canvas>();
-    engine::ObjectHandle button = engine().CreateObject("Button", canvas);
-    auto& rect = button->AddComponent<engine::UiRect>();
-    rect.SetAnchoredPosition({-300, 0});
-    rect.SetSize({300, 300});
-    button->AddComponent<engine::Image>();
+  static engine::Touch At(glm::vec2 p, engine::TouchPhase phase, int finger = 0) {
+    return {finger, p, {0, 0}, phase};
   }
-  static engine::Touch At(glm::vec2 p, engine::TouchPhase phase, int finger = 0) { return {finger, p, {0, 0}, phase}; }
 
-  QueuedTouches touches;
-  const glm::vec2 onButton{240, 960};
+  ar_test::TouchQueue touches;
   const glm::vec2 onView{540, 1500};
 };
 
 TEST_F(CommonUtil, TouchBegunOverAButtonNeverCountsEvenWhenItEndsOnTheView) {
   StartWithQueuedTouches();
-  AddButton();
+  AddUiButton();
   Touch({At(onView, engine::TouchPhase::Began)});
   EXPECT_TRUE(Util().GetTouchOkFlg()) << "began on the view";
   Touch({At(onView, engine::TouchPhase::Ended)});
   EXPECT_FALSE(Util().GetTouchOkFlg());
 
-  Touch({At(onButton, engine::TouchPhase::Began)});
+  Touch({At(kOnButton, engine::TouchPhase::Began)});
   EXPECT_FALSE(Util().GetTouchOkFlg());
   Touch({At(onView, engine::TouchPhase::Moved)});
   EXPECT_FALSE(Util().GetTouchOkFlg());
@@ -110,13 +89,18 @@ TEST_F(CommonUtil, AMissShowsTheNotFoundHintOverTheLostTrackingHintOverThePlainO
                               MissHint{true, false, SUBPOPUP_TEXT::PLANESEARCHFAILED},
                               MissHint{false, true, SUBPOPUP_TEXT::LOSTTRACKING},
                               MissHint{false, false, SUBPOPUP_TEXT::NOTPLANEDETECTED}}) {
-    SCOPED_TRACE(::testing::Message() << "notDetected " << row.notDetected << ", trackingLost " << row.trackingLost);
+    SCOPED_TRACE(::testing::Message()
+                 << "notDetected " << row.notDetected << ", trackingLost " << row.trackingLost);
     Util().AnchorRaycastHit();
     EXPECT_TRUE(AnchorMarkShown());
     Util().AnchorRaycastNotHit(row.notDetected, row.trackingLost);
     EXPECT_FALSE(AnchorMarkShown());
-    if (ar_test::kRealHintBar<>) EXPECT_EQ(ar_test::ShownHint(), row.hint);
-    if (ar_test::kRealHud<>) EXPECT_TRUE(ar_test::LoadingMessageShown());
+    if (ar_test::kRealHintBar<>) {
+      EXPECT_EQ(ar_test::ShownHint(), row.hint);
+    }
+    if (ar_test::kRealHud<>) {
+      EXPECT_TRUE(ar_test::LoadingMessageShown());
+    }
   }
 }
 
@@ -129,9 +113,9 @@ TEST_F(CommonUtil, ThePlaneSearchShowsThePointCloudAndTheMarkAndLaterStatesPause
   EXPECT_TRUE(cloud->drawPointCloud);
   EXPECT_TRUE(cloud->particleSystem->GetObject().ActiveSelf());
   EXPECT_TRUE(AnchorMarkShown());
-  for (SORVIA_STATE later : {SORVIA_STATE::VELKIN_SUMMON, SORVIA_STATE::VELKIN_MOTION_SELECT,
-                             SORVIA_STATE::VELKIN_PLAYING_MOTION, SORVIA_STATE::VELKIN_WHISPER,
-                             SORVIA_STATE::VELKIN_RETURN}) {
+  for (SORVIA_STATE later :
+       {SORVIA_STATE::VELKIN_SUMMON, SORVIA_STATE::VELKIN_MOTION_SELECT, SORVIA_STATE::VELKIN_PLAYING_MOTION,
+        SORVIA_STATE::VELKIN_WHISPER, SORVIA_STATE::VELKIN_RETURN}) {
     SCOPED_TRACE(Ravo::manager::Name(later));
     Util().SetARStateUI(SORVIA_STATE::PLANE_SEARCH, false);
     Util().SetARStateUI(later, false);
@@ -164,7 +148,9 @@ TEST_F(CommonUtil, LossInAMotionAndReplacementComeBackToThatMotion) {
   EXPECT_EQ(State(), SORVIA_STATE::PLANE_SEARCH) << "at once, for readers of the state";
   EXPECT_EQ(Util().lostTrackingBeforeState, SORVIA_STATE::VELKIN_PLAYING_MOTION);
   EXPECT_FALSE(Ravo::utility::ARWorldLayersShown());
-  if (ar_test::kRealDirector<>) EXPECT_TRUE(ar_test::TimelinePaused());
+  if (ar_test::kRealDirector<>) {
+    EXPECT_TRUE(ar_test::TimelinePaused());
+  }
   EXPECT_TRUE(log.Contains("Tracking Lost"));
   Frames(2);
 
@@ -174,8 +160,12 @@ TEST_F(CommonUtil, LossInAMotionAndReplacementComeBackToThatMotion) {
   EXPECT_LT(glm::distance(World()->GetTransform().Position(), spot), 1e-5f);
   EXPECT_TRUE(Ravo::utility::ARWorldLayersShown());
   EXPECT_FALSE(AnchorMarkShown());
-  if (ar_test::kRealDirector<>) EXPECT_FALSE(ar_test::TimelinePaused());
-  if (ar_test::kRealHintBar<>) EXPECT_EQ(ar_test::ShownHint(), SUBPOPUP_TEXT::NONE);
+  if (ar_test::kRealDirector<>) {
+    EXPECT_FALSE(ar_test::TimelinePaused());
+  }
+  if (ar_test::kRealHintBar<>) {
+    EXPECT_EQ(ar_test::ShownHint(), SUBPOPUP_TEXT::NONE);
+  }
 }
 
 }  // namespace

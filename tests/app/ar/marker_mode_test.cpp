@@ -186,11 +186,27 @@ TEST_F(MarkerMode, IosWorldFollowsTheTrackedMarkerInRotationSteps) {
   EXPECT_NEAR(Yaw(world), 1.0f, 2e-3f);
 }
 
+TEST_F(MarkerMode, IosPauseAndResumeChangeNothingInMarkerMode) {
+  StartAr("MarkerAR", RuntimePlatform::Ios);
+  LookAtPicture();
+  ASSERT_TRUE(RunUntil([&] { return bool(World()); }));
+  ASSERT_TRUE(ReachState(SORVIA_STATE::VELKIN_MOTION_SELECT, 2));
+  host->Ar().PauseApp();
+  Frames(2);
+  host->Ar().ResumeApp();
+  Frames(2);
+  EXPECT_FALSE(log.Contains("再配置へ"));
+  EXPECT_FALSE(log.Contains("Tracking Lost"));
+  EXPECT_EQ(State(), SORVIA_STATE::VELKIN_MOTION_SELECT);
+  EXPECT_TRUE(Ravo::utility::ARWorldLayersShown());
+}
+
 TEST_F(MarkerMode, NoticeOpensAtEveryStartUntilClosedOnce) {
   StartAr("MarkerAR");
   Frames(3);
   EXPECT_EQ(host->Store().GetInt("markermode_fp", 0), 0);
-  if (!ar_test::kRealPopups<> || !ar_test::kRealHud<>) GTEST_SKIP() << "the HUD's popups are placeholders here";
+  if (!ar_test::kRealPopups<> || !ar_test::kRealHud<>)
+    GTEST_SKIP() << "the HUD's popups are placeholders here";
   ASSERT_EQ(ar_test::OpenErrorPopups().size(), 1u);
   ASSERT_TRUE(engine().LoadScene("MarkerAR"));
   Frames(3);

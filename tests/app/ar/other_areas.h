@@ -15,13 +15,24 @@
 namespace ar_test {
 
 template <class Bar = SubPopup>
-constexpr bool kRealHintBar = requires(Bar& b) { b.showTextType; };
+constexpr bool kRealHintBar = requires(Bar& b) {
+  b.showTextType;
+};
 template <class Hud = Ravo::manager::GameUIManager>
-constexpr bool kRealHud = requires(Hud& h) { h.loadingMessage; h.ErrorPopupPrefab; };
+constexpr bool kRealHud = requires(Hud& h) {
+  h.loadingMessage;
+  h.ErrorPopupPrefab;
+};
 template <class Popup = Ravo::popup::ErrorPopup>
-constexpr bool kRealPopups = requires(Popup& p) { p.Hide(true); p.OnClosePopupCompleteCallback; };
+constexpr bool kRealPopups = requires(Popup& p) {
+  p.Hide(true);
+  p.OnClosePopupCompleteCallback;
+};
 template <class Director = Ravo::manager::SorviaTimeLineManager>
-constexpr bool kRealDirector = requires(Director& d) { d.elvarnWakeFlg; d.IsTimelinePause(); };
+constexpr bool kRealDirector = requires(Director& d) {
+  d.elvarnWakeFlg;
+  d.IsTimelinePause();
+};
 
 // The hint the bar shows, NONE while it is hidden.
 template <class Bar = SubPopup>

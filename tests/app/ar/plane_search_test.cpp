@@ -15,10 +15,6 @@
 #include "platform/ar/arcore_service.h"
 #include "platform/physics/box_collider.h"
 #include "platform/render/camera.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/event_system.h"
-#include "platform/ui/image.h"
-#include "platform/ui/ui_rect.h"
 #include "sim/ar/ar_room_simulation.h"
 #include "sim/input/scripted_input.h"
 
@@ -37,7 +33,9 @@ class PlaneSearch : public ar_test::ArSceneTest {
   }
   // What the hint bar shows, where it is real.
   void ExpectHint(SUBPOPUP_TEXT hint) {
-    if (ar_test::kRealHintBar<>) EXPECT_EQ(ar_test::ShownHint(), hint);
+    if (ar_test::kRealHintBar<>) {
+      EXPECT_EQ(ar_test::ShownHint(), hint);
+    }
   }
   engine::ar::ArCoreService& Core() { return *engine().Services().Get<engine::ar::ArCoreService>(); }
   glm::vec3 CentreHitOnAndroid() {
@@ -133,16 +131,8 @@ class IgnoredTaps : public PlaneSearch, public ::testing::WithParamInterface<Ign
     sim::ScriptedInput& input = host->Input();
     switch (tap) {
       case IgnoredTap::BeganOnAUiControl: {
-        engine::ObjectHandle canvas = engine().CreateObject("Canvas");
-        canvas->AddComponent<engine::Canvas>();
-        engine::ObjectHandle button = engine().CreateObject("Button", canvas);
-        auto& rect = button->AddComponent<engine::UiRect>();
-        rect.SetAnchoredPosition({-300, 0});
-        rect.SetSize({300, 300});
-        button->AddComponent<engine::Image>();
-        const glm::vec2 onButton(240, 960);
-        ASSERT_TRUE(engine::EventSystem::Current()->Raycast(onButton));
-        input.Down(0, onButton);
+        AddUiButton();
+        input.Down(0, kOnButton);
         Frames(1);
         input.MoveTo(0, Centre());  // ends on the camera view
         Frames(1);
@@ -190,13 +180,18 @@ TEST_P(IgnoredTaps, PlaceNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Taps, IgnoredTaps,
                          ::testing::Values(IgnoredTap::BeganOnAUiControl, IgnoredTap::TwoFingers,
-                                           IgnoredTap::CentreRayOnAnARObject, IgnoredTap::NoPlaneUnderTheCentre),
+                                           IgnoredTap::CentreRayOnAnARObject,
+                                           IgnoredTap::NoPlaneUnderTheCentre),
                          [](const auto& info) {
                            switch (info.param) {
-                             case IgnoredTap::BeganOnAUiControl: return std::string("BeganOnAUiControl");
-                             case IgnoredTap::TwoFingers: return std::string("TwoFingers");
-                             case IgnoredTap::CentreRayOnAnARObject: return std::string("CentreRayOnAnARObject");
-                             case IgnoredTap::NoPlaneUnderTheCentre: break;
+                             case IgnoredTap::BeganOnAUiControl:
+                               return std::string("BeganOnAUiControl");
+                             case IgnoredTap::TwoFingers:
+                               return std::string("TwoFingers");
+                             case IgnoredTap::CentreRayOnAnARObject:
+                               return std::string("CentreRayOnAnARObject");
+                             case IgnoredTap::NoPlaneUnderTheCentre:
+                               break;
                            }
                            return std::string("NoPlaneUnderTheCentre");
                          });
@@ -218,7 +213,8 @@ TEST_F(PlaneSearch, TheWorldStandsOnTheCentreHitFacingTheUserWhereverTheFingerLi
   glm::vec3 toUser = engine::Camera::Main()->GetTransform().Position() - world.Position();
   toUser.y = 0;
   EXPECT_GT(glm::dot(world.Forward(), glm::normalize(toUser)), 0.9999f);
-  EXPECT_FLOAT_EQ(glm::length(world.LossyScale() - glm::vec3(1.0f)), 0.0f) << "plane mode keeps the template's scale";
+  EXPECT_FLOAT_EQ(glm::length(world.LossyScale() - glm::vec3(1.0f)), 0.0f)
+      << "plane mode keeps the template's scale";
   // On Android it hangs from an anchor on the plane.
   engine::Object* anchor = world.Parent().Get();
   ASSERT_NE(anchor, nullptr);
@@ -247,7 +243,9 @@ TEST_P(Replacement, RestoresTheStateOfTheLossAndHandsTheWorldToANewAnchor) {
   EXPECT_TRUE(Ravo::utility::ARWorldLayersShown());
   EXPECT_FALSE(AnchorMarkShown());
   EXPECT_LT(glm::distance(World()->GetTransform().Position(), spot), 1e-4f);
-  if (ar_test::kRealDirector<>) EXPECT_FALSE(ar_test::TimelinePaused()) << "the timeline goes on";
+  if (ar_test::kRealDirector<>) {
+    EXPECT_FALSE(ar_test::TimelinePaused()) << "the timeline goes on";
+  }
   // The world moved to a new anchor; the old one is gone, from the scene and from the service.
   engine::ObjectHandle newAnchor = World()->GetTransform().Parent();
   ASSERT_TRUE(newAnchor);
@@ -293,7 +291,8 @@ TEST_F(PlaneSearch, IosPlacementUsesTheNormalizedCentreAndNoAnchor) {
   ASSERT_TRUE(PlaceWorld());
   EXPECT_TRUE(log.Contains("Create object"));
   EXPECT_FALSE(World()->GetTransform().Parent());
-  EXPECT_LT(glm::distance(World()->GetTransform().Position(), AnchorMarkRoot()->GetTransform().Position()), 1e-4f);
+  EXPECT_LT(glm::distance(World()->GetTransform().Position(), AnchorMarkRoot()->GetTransform().Position()),
+            1e-4f);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 
 namespace {
 
-using Ravo::manager::SORVIA_STATE;
 using engine::RuntimePlatform;
+using Ravo::manager::SORVIA_STATE;
 
 constexpr const char* kUnsupportedLine = "非対応端末の可能性が高い";
 constexpr const char* kCameraLine = "カメラ権限なし！";
@@ -50,7 +50,8 @@ TEST_F(StartChecks, RefusedCameraOnAndroidOpensBothPopupsAndTheTopOneLeadsToTheT
   EXPECT_EQ(log.Count(kUnsupportedLine), 1) << "each watch fires once";
   EXPECT_EQ(log.Count(kCameraLine), 1);
 
-  if (!ar_test::kRealPopups<> || !ar_test::kRealHud<>) GTEST_SKIP() << "the HUD's popups are placeholders here";
+  if (!ar_test::kRealPopups<> || !ar_test::kRealHud<>)
+    GTEST_SKIP() << "the HUD's popups are placeholders here";
   std::vector<Ravo::popup::ErrorPopup*> popups = ar_test::OpenErrorPopups();
   ASSERT_EQ(popups.size(), 2u);
   ar_test::ClosePopup(*popups.back());
@@ -67,7 +68,8 @@ TEST_P(UnsupportedDevice, OpensOnlyTheUnsupportedPopupWhichQuits) {
   EXPECT_EQ(log.Count(kUnsupportedLine), 1);
   EXPECT_EQ(log.Count(kCameraLine), 0);
 
-  if (!ar_test::kRealPopups<> || !ar_test::kRealHud<>) GTEST_SKIP() << "the HUD's popups are placeholders here";
+  if (!ar_test::kRealPopups<> || !ar_test::kRealHud<>)
+    GTEST_SKIP() << "the HUD's popups are placeholders here";
   std::vector<Ravo::popup::ErrorPopup*> popups = ar_test::OpenErrorPopups();
   ASSERT_EQ(popups.size(), 1u);
   ar_test::ClosePopup(*popups.front());
@@ -75,13 +77,17 @@ TEST_P(UnsupportedDevice, OpensOnlyTheUnsupportedPopupWhichQuits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, UnsupportedDevice,
-                         ::testing::Values(sim::ArAvailability::FatalError, sim::ArAvailability::PackageNotAvailable,
+                         ::testing::Values(sim::ArAvailability::FatalError,
+                                           sim::ArAvailability::PackageNotAvailable,
                                            sim::ArAvailability::ConfigurationNotSupported),
                          [](const auto& info) {
                            switch (info.param) {
-                             case sim::ArAvailability::FatalError: return std::string("Status200");
-                             case sim::ArAvailability::PackageNotAvailable: return std::string("Status201");
-                             default: return std::string("Status203");
+                             case sim::ArAvailability::FatalError:
+                               return std::string("Status200");
+                             case sim::ArAvailability::PackageNotAvailable:
+                               return std::string("Status201");
+                             default:
+                               return std::string("Status203");
                            }
                          });
 
@@ -100,7 +106,9 @@ TEST_F(StartChecks, RefusedCameraOnIosWaitsForTheFortyFirstFrameAndDropsTheCamer
   EXPECT_EQ(engine::Camera::Main()->clearMode, engine::CameraClear::SolidColor);
   Frames(40);
   EXPECT_EQ(log.Count("Camera permission"), 1);
-  if (ar_test::kRealPopups<> && ar_test::kRealHud<>) EXPECT_EQ(ar_test::OpenErrorPopups().size(), 1u);
+  if (ar_test::kRealPopups<> && ar_test::kRealHud<>) {
+    EXPECT_EQ(ar_test::OpenErrorPopups().size(), 1u);
+  }
 }
 
 TEST_F(StartChecks, StoragePermissionIsAskedForOnlyWhenNotHeld) {
@@ -112,9 +120,11 @@ TEST_F(StartChecks, StoragePermissionIsAskedForOnlyWhenNotHeld) {
     options.ar.androidPermissions = held ? std::vector<std::string>{storage} : std::vector<std::string>{};
     StartAr("AR", RuntimePlatform::Android);
     Frames(2);
-    auto* service = dynamic_cast<sim::SimArCoreService*>(engine().Services().Get<engine::ar::ArCoreService>());
+    auto* service =
+        dynamic_cast<sim::SimArCoreService*>(engine().Services().Get<engine::ar::ArCoreService>());
     ASSERT_NE(service, nullptr);
-    EXPECT_EQ(service->RequestedPermissions(), held ? std::vector<std::string>{} : std::vector<std::string>{storage});
+    EXPECT_EQ(service->RequestedPermissions(),
+              held ? std::vector<std::string>{} : std::vector<std::string>{storage});
     EXPECT_EQ(log.Count("ファイル書き込み権限がない"), held ? 0 : 1);
   }
 }

@@ -27,7 +27,9 @@ class FakeArCore final : public ArCoreService {
     for (bool paused : pending) pause.Emit(paused);
     pending.clear();
   }
-  ArConnection OnAppPause(std::function<void(bool)> handler) override { return pause.Add(std::move(handler)); }
+  ArConnection OnAppPause(std::function<void(bool)> handler) override {
+    return pause.Add(std::move(handler));
+  }
   Pose CameraPose() const override { return camera; }
   float CameraVerticalFovDegrees() const override { return fov; }
   SessionStatus Status() const override { return SessionStatus::Tracking; }
@@ -74,7 +76,9 @@ class Listener final : public Component {
   bool tickedBeforeFirstFrame = false;
 
  protected:
-  void OnFirstFrame() override { tickedBeforeFirstFrame = service->lastTick == GetEngine().GetTime().FrameCount(); }
+  void OnFirstFrame() override {
+    tickedBeforeFirstFrame = service->lastTick == GetEngine().GetTime().FrameCount();
+  }
   void OnApplicationPause(bool paused) override { pauses.push_back(paused); }
 };
 
