@@ -36,8 +36,12 @@ void BuildWorld(engine::Engine& e) {
       h->GetTransform().SetLocalPosition({spread(rng) * 0.3f, spread(rng) * 0.3f, spread(rng) * 0.3f});
       h->GetTransform().SetLocalEulerAngles({angle(rng), angle(rng), 0});
       switch (i % 3) {
-        case 0: h->AddComponent<engine::SphereCollider>().radius = size(rng); break;
-        case 1: h->AddComponent<engine::BoxCollider>().size = {size(rng), size(rng), size(rng)}; break;
+        case 0:
+          h->AddComponent<engine::SphereCollider>().radius = size(rng);
+          break;
+        case 1:
+          h->AddComponent<engine::BoxCollider>().size = {size(rng), size(rng), size(rng)};
+          break;
         case 2: {
           auto& c = h->AddComponent<engine::CapsuleCollider>();
           c.radius = size(rng) * 0.5f;
@@ -59,7 +63,8 @@ void BM_Raycast200Colliders(benchmark::State& state) {
     const float x = (i % 8 - 3.5f) * 0.12f, y = (i / 8 - 3.5f) * 0.08f;
     rays.push_back({{0, 0.2f, 0}, glm::normalize(glm::vec3(x, y, 1))});
   }
-  const engine::LayerMask mask = state.range(0) ? engine::MaskOf(engine::kLayerARVelkin) : engine::kDefaultRaycastLayers;
+  const engine::LayerMask mask =
+      state.range(0) ? engine::MaskOf(engine::kLayerARVelkin) : engine::kDefaultRaycastLayers;
   // What moves between casts: nothing, the camera (every AR frame), or the world itself.
   const Motion motion = static_cast<Motion>(state.range(1));
   engine::ObjectHandle camera = e.CreateObject("AR Camera");
@@ -77,8 +82,9 @@ void BM_Raycast200Colliders(benchmark::State& state) {
 }
 BENCHMARK(BM_Raycast200Colliders)
     ->ArgNames({"velkin_only", "moving"})
-    ->ArgsProduct({{0, 1}, {static_cast<int>(Motion::Nothing), static_cast<int>(Motion::Camera),
-                            static_cast<int>(Motion::World)}});
+    ->ArgsProduct({{0, 1},
+                   {static_cast<int>(Motion::Nothing), static_cast<int>(Motion::Camera),
+                    static_cast<int>(Motion::World)}});
 
 // The physics phase with the camera's trigger volume among the 200.
 void BM_TriggerPass200Colliders(benchmark::State& state) {

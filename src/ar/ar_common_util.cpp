@@ -63,8 +63,9 @@ void ARCommonUtil::VelkinTapWakeUpFunc(bool touchOk) {
   const engine::InputState& input = GetEngine().GetInput();
   const glm::vec2 pointer = input.touches.empty() ? input.mousePosition : input.touches.front().position;
   const engine::Ray ray = camera->ScreenPointToRay(pointer);
-  if (engine::Physics::Raycast(ray, engine::Physics::kInfinity, engine::MaskOf(engine::kLayerARVelkin)))
-    Needed<SorviaTimeLineManager>(*this, "SorviaTimeLineManager").SetElvarnWakeFlag(true);
+  if (!engine::Physics::Raycast(ray, engine::Physics::kInfinity, engine::MaskOf(engine::kLayerARVelkin)))
+    return;
+  if (SorviaTimeLineManager* director = SorviaTimeLineManager::Slot()) director->SetElvarnWakeFlag(true);
 }
 
 void ARCommonUtil::AnchorRaycastHit() {
@@ -98,7 +99,7 @@ void ARCommonUtil::LostTrackingFunc() {
   SorviaStateManager& state = Needed<SorviaStateManager>(*this, "SorviaStateManager");
   lostTrackingBeforeState = state.SorviaState;
   engine::Log::Debug("Tracking Lost");
-  Needed<SorviaTimeLineManager>(*this, "SorviaTimeLineManager").TimelinePause(true);
+  if (SorviaTimeLineManager* director = SorviaTimeLineManager::Slot()) director->TimelinePause(true);
   if (BgManager* bg = BgManager::Slot()) bg->SetPlayerInsideFlg(false);
   state.ChangeState(SORVIA_STATE::PLANE_SEARCH);
   engine::Log::Debug("非表示にする");
@@ -110,7 +111,7 @@ void ARCommonUtil::ARWorldReCreate(engine::ObjectHandle arWorld, glm::vec3 posit
     world->GetTransform().SetPosition(position);
     utility::FaceCamera(world->GetTransform());
   }
-  Needed<SorviaTimeLineManager>(*this, "SorviaTimeLineManager").TimelinePause(false);
+  if (SorviaTimeLineManager* director = SorviaTimeLineManager::Slot()) director->TimelinePause(false);
   Needed<SorviaStateManager>(*this, "SorviaStateManager").ChangeState(lostTrackingBeforeState);
   if (BgManager* bg = BgManager::Slot()) {
     bg->SetPlayerInsideFlg(false);
@@ -193,7 +194,7 @@ void ARCommonUtil::SetMarkerARStateUI(SORVIA_STATE state) {
 }
 
 void ARCommonUtil::ResetStencil() {
-  if (elvarn::ElvarnMaterialController* character = elvarn::ElvarnMaterialController::Slot())
+  if (ElvarnMaterialController* character = ElvarnMaterialController::Slot())
     character->SetRealWorldStencil();
   if (BgManager* bg = BgManager::Slot()) bg->SetAnotherWorldStencil();
 }

@@ -6,8 +6,9 @@
 // that wakes the sleeping character.
 //
 // Required in an AR scene (used without a check; a missing one is an error naming it): the state
-// machine, the timeline director, the HUD, the hint bar, the anchor mark, the point cloud and the
-// save store. BgManager, DissolveManager and ElvarnMaterialController are skipped when absent.
+// machine, the HUD, the hint bar, the anchor mark, the point cloud and the save store. Skipped when
+// absent: BgManager, DissolveManager, ElvarnMaterialController, and the timeline director, which
+// lives in the placed world (the HUD's reset may abandon a world that was never placed).
 #include <glm/vec3.hpp>
 
 #include "core/singleton_behaviour.h"

@@ -20,14 +20,15 @@ class CameraInfoManager : public SingletonBehaviour<CameraInfoManager> {
     return engine::Observable<engine::Unit>::FromSubject(unhitRayCastObject);
   }
 
+  // The streams themselves: publishing is this manager's business (and a test's).
+  engine::Subject<CameraInfo> hitRaycastObject;
+  engine::Subject<engine::Unit> unhitRayCastObject;
+
  protected:
   void OnFirstFrame() override;
 
  private:
   void CastLineOfSight();
-
-  engine::Subject<CameraInfo> hitRaycastObject;
-  engine::Subject<engine::Unit> unhitRayCastObject;
 };
 
 }  // namespace Ravo::manager

@@ -14,13 +14,15 @@ class PinchManager : public SingletonBehaviour<PinchManager> {
  public:
   engine::Observable<float> OnPinch() const { return engine::Observable<float>::FromSubject(onPinch); }
 
+  // The stream itself: publishing is this manager's business (and a test's).
+  engine::Subject<float> onPinch;
+
  protected:
   void OnFirstFrame() override;
 
  private:
   void Measure();
 
-  engine::Subject<float> onPinch;
   std::optional<float> previous_;  // the last distance of the running gesture
 };
 

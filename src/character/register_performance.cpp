@@ -7,3 +7,7 @@ void RegisterPerformanceComponents(engine::ComponentRegistry& registry) {
   (void)registry;
 }
 }  // namespace Ravo
+
+namespace Ravo {
+void RegisterPerformanceHooks(engine::HookTable& hooks) { (void)hooks; }
+}  // namespace Ravo

@@ -1,11 +1,3 @@
-#include <cstdio>
-#include <cstring>
+#include "sim/cli/cli.h"
 
-int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("velkin-sim %s\n", VELKIN_VERSION);
-    return 0;
-  }
-  std::printf("velkin-sim %s\n", VELKIN_VERSION);
-  return 0;
-}
+int main(int argc, char** argv) { return sim::RunCommandLine(argc, argv); }

@@ -5,7 +5,7 @@
 //   KeyValueStore* store = engine.Services().Get<KeyValueStore>();
 // Facilities that belong to one engine (shader globals, the physics world) are made on first use and
 // owned here instead, so they end with the engine, after its objects:
-//   auto& world = engine.Services().GetOrCreate<PhysicsWorld>([&] { return std::make_unique<PhysicsWorld>(engine); });
+//   auto& globals = engine.Services().GetOrCreate<ShaderGlobals>([] { return std::make_unique<ShaderGlobals>(); });
 #include <memory>
 #include <typeindex>
 #include <unordered_map>

@@ -37,7 +37,9 @@ bool CapsuleCollider::ShapeFieldsChanged() const {
 
 void CapsuleCollider::DescribeFields(Fields<CapsuleCollider>& f) {
   DescribeColliderFields(f);
-  f.Add("radius", &CapsuleCollider::radius).Add("height", &CapsuleCollider::height).Add("direction", &CapsuleCollider::direction);
+  f.Add("radius", &CapsuleCollider::radius)
+      .Add("height", &CapsuleCollider::height)
+      .Add("direction", &CapsuleCollider::direction);
 }
 
 }  // namespace engine

@@ -37,8 +37,12 @@ const WorldShape& Collider::Shape(ChainMemo* memo) const {
   return shape_;
 }
 
-void Collider::OnEnable() { PhysicsWorld::Of(GetEngine()).Add(*this); }
+void Collider::OnEnable() {
+  PhysicsWorld::Of(GetEngine()).Add(*this);
+}
 
-void Collider::OnDisable() { PhysicsWorld::Of(GetEngine()).Remove(*this); }
+void Collider::OnDisable() {
+  PhysicsWorld::Of(GetEngine()).Remove(*this);
+}
 
 }  // namespace engine

@@ -17,7 +17,8 @@ class Physics {
   // The nearest collider along the ray within maxDistance whose object's layer is in the mask; by
   // default every layer but "Ignore Raycast". A zero direction or no current engine hits nothing.
   static std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction,
-                                           float maxDistance = kInfinity, LayerMask layerMask = kDefaultRaycastLayers,
+                                           float maxDistance = kInfinity,
+                                           LayerMask layerMask = kDefaultRaycastLayers,
                                            QueryTriggers triggers = QueryTriggers::Collide);
   static std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = kInfinity,
                                            LayerMask layerMask = kDefaultRaycastLayers,

@@ -184,13 +184,17 @@ void PhysicsWorld::Deliver(const Pair& pair, bool exit) {
       if (!listener) continue;
       Collider& other = *otherRef;
       Guarded(fmt::format("{}.{}", comp->TypeName(), exit ? "OnTriggerExit" : "OnTriggerStay"), [&] {
-        if (exit) listener->OnTriggerExit(other);
-        else listener->OnTriggerStay(other);
+        if (exit)
+          listener->OnTriggerExit(other);
+        else
+          listener->OnTriggerStay(other);
       });
       if (!current()) return;
     }
-    if (exit) selfRef->exits_.OnNext(otherRef.Get());
-    else selfRef->stays_.OnNext(otherRef.Get());
+    if (exit)
+      selfRef->exits_.OnNext(otherRef.Get());
+    else
+      selfRef->stays_.OnNext(otherRef.Get());
   };
   notify(pair.x, pair.y);
   notify(pair.y, pair.x);

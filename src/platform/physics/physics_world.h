@@ -33,7 +33,8 @@ class PhysicsWorld {
   static PhysicsWorld& Of(Engine& engine);
 
   // The nearest hit along the ray within maxDistance, over colliders on the mask's layers.
-  std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = std::numeric_limits<float>::infinity(),
+  std::optional<RaycastHit> Raycast(const Ray& ray,
+                                    float maxDistance = std::numeric_limits<float>::infinity(),
                                     LayerMask layerMask = kDefaultRaycastLayers,
                                     QueryTriggers triggers = QueryTriggers::Collide) const;
 

@@ -27,7 +27,8 @@ glm::vec3 ClosestOnSegment(const glm::vec3& p, const glm::vec3& a, const glm::ve
 }
 
 // Squared distance between segments p1q1 and p2q2 (the closest pair of points, clamped to both).
-float SegmentSegmentDist2(const glm::vec3& p1, const glm::vec3& q1, const glm::vec3& p2, const glm::vec3& q2) {
+float SegmentSegmentDist2(const glm::vec3& p1, const glm::vec3& q1, const glm::vec3& p2,
+                          const glm::vec3& q2) {
   const glm::vec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
   const float a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
   float s = 0, t = 0;
@@ -55,7 +56,9 @@ float SegmentSegmentDist2(const glm::vec3& p1, const glm::vec3& q1, const glm::v
   return Dist2(p1 + d1 * s, p2 + d2 * t);
 }
 
-glm::vec3 ToBoxLocal(const WorldShape& box, const glm::vec3& p) { return glm::conjugate(box.rotation) * (p - box.center); }
+glm::vec3 ToBoxLocal(const WorldShape& box, const glm::vec3& p) {
+  return glm::conjugate(box.rotation) * (p - box.center);
+}
 
 float PointBoxDist2(const WorldShape& box, const glm::vec3& p) {
   const glm::vec3 l = ToBoxLocal(box, p);
@@ -209,7 +212,8 @@ void WorldShape::ComputeBounds() {
       break;
     case ShapeKind::Box: {
       const glm::mat3 r = glm::mat3_cast(rotation);
-      const glm::vec3 e = glm::abs(r[0]) * halfExtents.x + glm::abs(r[1]) * halfExtents.y + glm::abs(r[2]) * halfExtents.z;
+      const glm::vec3 e =
+          glm::abs(r[0]) * halfExtents.x + glm::abs(r[1]) * halfExtents.y + glm::abs(r[2]) * halfExtents.z;
       boundsMin = center - e;
       boundsMax = center + e;
       break;
@@ -236,21 +240,26 @@ WorldPose PoseThrough(const Transform& t, const glm::vec3& localPoint) {
 
 std::optional<ShapeHit> RayHit(const WorldShape& s, const Ray& ray, float maxDistance) {
   switch (s.kind) {
-    case ShapeKind::Sphere: return RaySphere(s, ray, maxDistance);
-    case ShapeKind::Box: return RayBox(s, ray, maxDistance);
-    case ShapeKind::Capsule: return RayCapsule(s, ray, maxDistance);
+    case ShapeKind::Sphere:
+      return RaySphere(s, ray, maxDistance);
+    case ShapeKind::Box:
+      return RayBox(s, ray, maxDistance);
+    case ShapeKind::Capsule:
+      return RayCapsule(s, ray, maxDistance);
   }
   return std::nullopt;
 }
 
 bool Contains(const WorldShape& s, const glm::vec3& p) {
   switch (s.kind) {
-    case ShapeKind::Sphere: return Dist2(p, s.center) < s.radius * s.radius;
+    case ShapeKind::Sphere:
+      return Dist2(p, s.center) < s.radius * s.radius;
     case ShapeKind::Box: {
       const glm::vec3 l = glm::abs(ToBoxLocal(s, p));
       return l.x < s.halfExtents.x && l.y < s.halfExtents.y && l.z < s.halfExtents.z;
     }
-    case ShapeKind::Capsule: return Dist2(p, ClosestOnSegment(p, s.a, s.b)) < s.radius * s.radius;
+    case ShapeKind::Capsule:
+      return Dist2(p, ClosestOnSegment(p, s.a, s.b)) < s.radius * s.radius;
   }
   return false;
 }
@@ -266,8 +275,10 @@ bool Overlap(const WorldShape& x, const WorldShape& y) {
   switch (x.kind) {
     case ShapeKind::Sphere:
       switch (y.kind) {
-        case ShapeKind::Sphere: return under(Dist2(x.center, y.center), x.radius + y.radius);
-        case ShapeKind::Box: return under(PointBoxDist2(y, x.center), x.radius);
+        case ShapeKind::Sphere:
+          return under(Dist2(x.center, y.center), x.radius + y.radius);
+        case ShapeKind::Box:
+          return under(PointBoxDist2(y, x.center), x.radius);
         case ShapeKind::Capsule:
           return under(Dist2(x.center, ClosestOnSegment(x.center, y.a, y.b)), x.radius + y.radius);
       }
@@ -275,7 +286,8 @@ bool Overlap(const WorldShape& x, const WorldShape& y) {
     case ShapeKind::Box:
       if (y.kind == ShapeKind::Box) return BoxBox(x, y);
       return under(SegmentBoxDist2(x, y.a, y.b), y.radius);
-    case ShapeKind::Capsule: return under(SegmentSegmentDist2(x.a, x.b, y.a, y.b), x.radius + y.radius);
+    case ShapeKind::Capsule:
+      return under(SegmentSegmentDist2(x.a, x.b, y.a, y.b), x.radius + y.radius);
   }
   return false;
 }

@@ -30,7 +30,7 @@ class Camera : public Component {
   LayerMask cullingMask = kAllLayers;
   CameraClear clearMode = CameraClear::CameraImage;  // the phone's camera image behind the world
   Color backgroundColor{0, 0, 0, 1};                 // SolidColor's colour
-  float fieldOfView = 60;  // vertical, degrees
+  float fieldOfView = 60;                            // vertical, degrees
   float nearClip = 0.1f;
   float farClip = 1000;
 

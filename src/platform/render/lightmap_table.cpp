@@ -8,7 +8,8 @@ LightmapTable::LightmapTable(Engine& engine)
     : sceneLoaded_(engine.SceneLoaded().Subscribe([this](const std::string&) { entries_.clear(); })) {}
 
 LightmapTable& LightmapTable::Of(Engine& engine) {
-  return engine.Services().GetOrCreate<LightmapTable>([&] { return std::make_unique<LightmapTable>(engine); });
+  return engine.Services().GetOrCreate<LightmapTable>(
+      [&] { return std::make_unique<LightmapTable>(engine); });
 }
 
 const LightmapData* LightmapTable::At(int index) const {

@@ -17,8 +17,8 @@ class Material {
   explicit Material(std::string shaderName) : shader(std::move(shaderName)) {}
 
   std::string name;
-  std::string shader;      // names the program the renderer draws it with
-  Color color;             // the main colour, multiplying the texture
+  std::string shader;  // names the program the renderer draws it with
+  Color color;         // the main colour, multiplying the texture
   std::shared_ptr<Texture> mainTexture;
   ShaderProperties properties;
 

@@ -4,6 +4,8 @@
 
 namespace engine {
 
-void MeshRenderer::DescribeFields(Fields<MeshRenderer>& f) { DescribeRendererFields(f); }
+void MeshRenderer::DescribeFields(Fields<MeshRenderer>& f) {
+  DescribeRendererFields(f);
+}
 
 }  // namespace engine

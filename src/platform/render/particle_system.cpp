@@ -88,9 +88,13 @@ void ParticleSystem::SetParticles(std::vector<Particle>&& particles) {
   particles_ = std::move(particles);
 }
 
-void ParticleSystem::SetTime(float seconds) { time_ = std::max(0.0f, seconds); }
+void ParticleSystem::SetTime(float seconds) {
+  time_ = std::max(0.0f, seconds);
+}
 
-bool ParticleSystem::IsEmitting() const { return state_ == State::Playing && (looping || time_ < duration); }
+bool ParticleSystem::IsEmitting() const {
+  return state_ == State::Playing && (looping || time_ < duration);
+}
 
 void ParticleSystem::Simulate(float dt) {
   if (state_ == State::Paused || !(dt > 0)) return;
@@ -128,7 +132,9 @@ void ParticleSystem::Simulate(float dt) {
   }
 }
 
-void ParticleSystem::OnCreate() { random_.seed(randomSeed); }
+void ParticleSystem::OnCreate() {
+  random_.seed(randomSeed);
+}
 
 void ParticleSystem::OnEnable() {
   if (!playOnAwake) return;
@@ -143,7 +149,9 @@ void ParticleSystem::OnDisable() {
   particles_.clear();
 }
 
-void ParticleSystem::OnUpdate() { Simulate(static_cast<float>(GetEngine().GetTime().DeltaTime())); }
+void ParticleSystem::OnUpdate() {
+  Simulate(static_cast<float>(GetEngine().GetTime().DeltaTime()));
+}
 
 void ParticleSystem::DescribeFields(Fields<ParticleSystem>& f) {
   f.Add("duration", &ParticleSystem::duration)

@@ -90,8 +90,8 @@ class ParticleSystem : public Component {
 
   State state_ = State::Stopped;
   float time_ = 0;
-  float emitCarry_ = 0;       // fractional particles owed by the rate
-  bool burstDone_ = false;    // this cycle's burst has been emitted
+  float emitCarry_ = 0;     // fractional particles owed by the rate
+  bool burstDone_ = false;  // this cycle's burst has been emitted
   std::vector<Particle> particles_;
   std::mt19937 random_;
 };

@@ -8,7 +8,7 @@ namespace engine {
 
 struct PostProcessProfile {
   std::string name;
-  float exposure = 0;    // stops: the colour is multiplied by 2^exposure
+  float exposure = 0;  // stops: the colour is multiplied by 2^exposure
   Color tint{1, 1, 1, 1};
   float contrast = 1;    // around mid-grey
   float saturation = 1;  // 0 grey, 1 unchanged

@@ -5,6 +5,8 @@
 
 namespace engine {
 
-void PostProcessVolume::DescribeFields(Fields<PostProcessVolume>& f) { f.Add("profile", &PostProcessVolume::profile); }
+void PostProcessVolume::DescribeFields(Fields<PostProcessVolume>& f) {
+  f.Add("profile", &PostProcessVolume::profile);
+}
 
 }  // namespace engine

@@ -11,7 +11,8 @@ template <class E>
 struct EnumNames;
 template <>
 struct EnumNames<PrimitiveMesh> {
-  static constexpr std::array<std::string_view, 6> names{"Box", "Sphere", "Capsule", "Cylinder", "Plane", "Quad"};
+  static constexpr std::array<std::string_view, 6> names{"Box",      "Sphere", "Capsule",
+                                                         "Cylinder", "Plane",  "Quad"};
 };
 
 }  // namespace engine

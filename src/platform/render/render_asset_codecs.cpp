@@ -25,13 +25,17 @@ bool DecodeNamedValues(const FieldNode& n, Set set, DecodeContext& ctx) {
   bool ok = true;
   for (const std::string& key : n.Keys()) {
     V v{};
-    if (Decode(n.Member(key), v, ctx)) set(key, std::move(v));
-    else ok = false;
+    if (Decode(n.Member(key), v, ctx))
+      set(key, std::move(v));
+    else
+      ok = false;
   }
   return ok;
 }
 
-RenderAssetSource* SourceOf(DecodeContext& ctx) { return dynamic_cast<RenderAssetSource*>(ctx.Assets()); }
+RenderAssetSource* SourceOf(DecodeContext& ctx) {
+  return dynamic_cast<RenderAssetSource*>(ctx.Assets());
+}
 
 template <class T, class Load, class Inline>
 bool DecodeAsset(const FieldNode& n, std::shared_ptr<T>& out, DecodeContext& ctx, const char* what, Load load,
@@ -45,7 +49,8 @@ bool DecodeAsset(const FieldNode& n, std::shared_ptr<T>& out, DecodeContext& ctx
     if (!ctx.Assets()) return true;  // checked without assets: the path is all there is
     RenderAssetSource* source = SourceOf(ctx);
     if (!source) {
-      ctx.Error(n, fmt::format("{} \"{}\" cannot be loaded: this content has no render asset source", what, path));
+      ctx.Error(
+          n, fmt::format("{} \"{}\" cannot be loaded: this content has no render asset source", what, path));
       return false;
     }
     std::string error;
@@ -67,23 +72,31 @@ bool DecodeMaterialObject(const FieldNode& n, Material& m, DecodeContext& ctx) {
   bool ok = true;
   for (const std::string& key : n.Keys()) {
     const FieldNode v = n.Member(key);
-    if (key == "name") ok &= Decode(v, m.name, ctx);
-    else if (key == "shader") ok &= Decode(v, m.shader, ctx);
-    else if (key == "color") ok &= Decode(v, m.color, ctx);
-    else if (key == "texture") ok &= Decode(v, m.mainTexture, ctx);
+    if (key == "name")
+      ok &= Decode(v, m.name, ctx);
+    else if (key == "shader")
+      ok &= Decode(v, m.shader, ctx);
+    else if (key == "color")
+      ok &= Decode(v, m.color, ctx);
+    else if (key == "texture")
+      ok &= Decode(v, m.mainTexture, ctx);
     else if (key == "floats")
-      ok &= DecodeNamedValues<float>(v, [&](const std::string& k, float x) { m.SetFloat(k, x); }, ctx);
+      ok &= DecodeNamedValues<float>(
+          v, [&](const std::string& k, float x) { m.SetFloat(k, x); }, ctx);
     else if (key == "ints")
-      ok &= DecodeNamedValues<int>(v, [&](const std::string& k, int x) { m.SetInt(k, x); }, ctx);
+      ok &= DecodeNamedValues<int>(
+          v, [&](const std::string& k, int x) { m.SetInt(k, x); }, ctx);
     else if (key == "colors")
-      ok &= DecodeNamedValues<Color>(v, [&](const std::string& k, Color x) { m.SetColor(k, x); }, ctx);
+      ok &= DecodeNamedValues<Color>(
+          v, [&](const std::string& k, Color x) { m.SetColor(k, x); }, ctx);
     else if (key == "textures")
       ok &= DecodeNamedValues<std::shared_ptr<Texture>>(
           v, [&](const std::string& k, std::shared_ptr<Texture> x) { m.SetTexture(k, std::move(x)); }, ctx);
     else {
-      ctx.Error(v, fmt::format("unknown material key \"{}\" (expected name, shader, color, texture, floats, ints, "
-                               "colors or textures)",
-                               key));
+      ctx.Error(
+          v, fmt::format("unknown material key \"{}\" (expected name, shader, color, texture, floats, ints, "
+                         "colors or textures)",
+                         key));
       ok = false;
     }
   }
@@ -95,13 +108,20 @@ bool DecodeProfileObject(const FieldNode& n, PostProcessProfile& p, DecodeContex
   bool ok = true;
   for (const std::string& key : n.Keys()) {
     const FieldNode v = n.Member(key);
-    if (key == "name") ok &= Decode(v, p.name, ctx);
-    else if (key == "exposure") ok &= Decode(v, p.exposure, ctx);
-    else if (key == "tint") ok &= Decode(v, p.tint, ctx);
-    else if (key == "contrast") ok &= Decode(v, p.contrast, ctx);
-    else if (key == "saturation") ok &= Decode(v, p.saturation, ctx);
-    else if (key == "vignette") ok &= Decode(v, p.vignette, ctx);
-    else if (key == "vignetteColor") ok &= Decode(v, p.vignetteColor, ctx);
+    if (key == "name")
+      ok &= Decode(v, p.name, ctx);
+    else if (key == "exposure")
+      ok &= Decode(v, p.exposure, ctx);
+    else if (key == "tint")
+      ok &= Decode(v, p.tint, ctx);
+    else if (key == "contrast")
+      ok &= Decode(v, p.contrast, ctx);
+    else if (key == "saturation")
+      ok &= Decode(v, p.saturation, ctx);
+    else if (key == "vignette")
+      ok &= Decode(v, p.vignette, ctx);
+    else if (key == "vignetteColor")
+      ok &= Decode(v, p.vignetteColor, ctx);
     else {
       ctx.Error(v, fmt::format("unknown post-processing key \"{}\" (expected name, exposure, tint, contrast, "
                                "saturation, vignette or vignetteColor)",
@@ -115,7 +135,9 @@ bool DecodeProfileObject(const FieldNode& n, PostProcessProfile& p, DecodeContex
 bool Decode(const FieldNode& n, std::shared_ptr<Material>& out, DecodeContext& ctx) {
   return DecodeAsset(
       n, out, ctx, "material",
-      [](RenderAssetSource& s, const std::string& path, std::string* error) { return s.LoadMaterial(path, error); },
+      [](RenderAssetSource& s, const std::string& path, std::string* error) {
+        return s.LoadMaterial(path, error);
+      },
       DecodeMaterialObject);
 }
 
@@ -133,6 +155,8 @@ std::string Encode(const std::shared_ptr<Material>& v) {
   return Encode(v->name.empty() ? v->shader : v->name);
 }
 
-std::string Encode(const std::shared_ptr<PostProcessProfile>& v) { return v ? Encode(v->name) : "null"; }
+std::string Encode(const std::shared_ptr<PostProcessProfile>& v) {
+  return v ? Encode(v->name) : "null";
+}
 
 }  // namespace engine

@@ -5,7 +5,8 @@
 //   "materials": ["MATERIAL/Elvarn_Body",
 //                 { "shader": "Velkin/Dissolve", "color": "#FFFFFF", "texture": "IMAGE/wood",
 //                   "floats": {"_DissolveHeight": 2}, "ints": {"_StencilComp": 8},
-//                   "colors": {"_DissolveColor": [1, 0.5, 0, 1]}, "textures": {"_DissolveTexture": "IMAGE/noise"} }]
+//                   "colors": {"_DissolveColor": [1, 0.5, 0, 1]}, "textures": {"_DissolveTexture":
+//                   "IMAGE/noise"} }]
 //   "profile": { "exposure": 0.5, "tint": "#FFE0C0", "contrast": 1.1, "saturation": 0.9,
 //                "vignette": 0.3, "vignetteColor": "#000000" }
 // Unknown keys are reported as errors, so a misspelt property never goes unnoticed.

@@ -18,12 +18,13 @@ class RenderAssetLibrary : public RenderAssetSource {
   ~RenderAssetLibrary() override;
 
   std::shared_ptr<Material> LoadMaterial(const std::string& path, std::string* error) override;
-  std::shared_ptr<PostProcessProfile> LoadPostProcessProfile(const std::string& path, std::string* error) override;
+  std::shared_ptr<PostProcessProfile> LoadPostProcessProfile(const std::string& path,
+                                                             std::string* error) override;
 
  private:
   template <class T, class DecodeFn>
-  std::shared_ptr<T> Load(std::map<std::string, std::weak_ptr<T>, std::less<>>& cache, const std::string& path,
-                          std::string* error, DecodeFn decode);
+  std::shared_ptr<T> Load(std::map<std::string, std::weak_ptr<T>, std::less<>>& cache,
+                          const std::string& path, std::string* error, DecodeFn decode);
 
   Resources& resources_;
   std::map<std::string, std::weak_ptr<Material>, std::less<>> materials_;

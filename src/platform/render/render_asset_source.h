@@ -16,7 +16,8 @@ class RenderAssetSource {
   // The same object for the same path while anything holds it; null with `error` set when the
   // asset cannot be loaded.
   virtual std::shared_ptr<Material> LoadMaterial(const std::string& path, std::string* error) = 0;
-  virtual std::shared_ptr<PostProcessProfile> LoadPostProcessProfile(const std::string& path, std::string* error) = 0;
+  virtual std::shared_ptr<PostProcessProfile> LoadPostProcessProfile(const std::string& path,
+                                                                     std::string* error) = 0;
 };
 
 }  // namespace engine

@@ -11,7 +11,9 @@
 
 namespace engine {
 
-void BlurEffect::DescribeFields(Fields<BlurEffect>& f) { f.Add("strength", &BlurEffect::strength); }
+void BlurEffect::DescribeFields(Fields<BlurEffect>& f) {
+  f.Add("strength", &BlurEffect::strength);
+}
 
 void RegisterRenderComponents(ComponentRegistry& registry) {
   registry.Register<Camera>();

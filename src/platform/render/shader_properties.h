@@ -28,7 +28,9 @@ class ShaderProperties {
   std::optional<int> FindInt(std::string_view name) const { return Find(ints_, name); }
   std::optional<Color> FindColor(std::string_view name) const { return Find(colors_, name); }
   // Null both when the name is absent and when it holds no texture; HasTexture tells them apart.
-  std::shared_ptr<Texture> FindTexture(std::string_view name) const { return Find(textures_, name).value_or(nullptr); }
+  std::shared_ptr<Texture> FindTexture(std::string_view name) const {
+    return Find(textures_, name).value_or(nullptr);
+  }
 
   bool HasFloat(std::string_view name) const { return floats_.find(name) != floats_.end(); }
   bool HasInt(std::string_view name) const { return ints_.find(name) != ints_.end(); }

@@ -7,7 +7,9 @@
 
 namespace engine {
 
-void SkinnedMeshRenderer::SetBlendShapeCount(int count) { blendShapeWeights_.resize(std::max(0, count), 0.0f); }
+void SkinnedMeshRenderer::SetBlendShapeCount(int count) {
+  blendShapeWeights_.resize(std::max(0, count), 0.0f);
+}
 
 void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight) {
   if (index < 0 || index >= BlendShapeCount()) {

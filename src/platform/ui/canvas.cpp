@@ -47,27 +47,26 @@ bool Canvas::IsRoot() const {
   return true;
 }
 
-std::vector<Canvas*> Canvas::RootsInDrawOrder() {
+void Canvas::RootsInDrawOrder(std::vector<Canvas*>& out) {
   auto& all = EnabledCanvases();
   std::erase_if(all, [](const ComponentHandle& h) { return !h; });
-  std::vector<Canvas*> roots;
-  roots.reserve(all.size());
+  out.clear();
   for (auto& h : all) {
     auto* c = static_cast<Canvas*>(h.Get());
-    if (c->IsRoot()) roots.push_back(c);
+    if (c->IsRoot()) out.push_back(c);
   }
-  // Generations grow with every creation, so among equal orders the later canvas draws on top.
-  std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+  // Generations grow with every creation, so among equal orders the later canvas draws on top;
+  // they are unique, so the order is total.
+  std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
     if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
     return a->Handle().Id().generation < b->Handle().Id().generation;
   });
-  return roots;
 }
 
 void Canvas::OnCreate() {
   UiRect* rect = GetObject().GetComponent<UiRect>();
   if (!rect) rect = &GetObject().AddComponent<UiRect>();
-  rect->canvas_ = Ref<Canvas>(this);
+  rect->LinkCanvas(*this);
 }
 
 void Canvas::OnEnable() {
@@ -75,6 +74,8 @@ void Canvas::OnEnable() {
   if (std::find(all.begin(), all.end(), Handle()) == all.end()) all.push_back(Handle());
 }
 
-void Canvas::OnDisable() { std::erase(EnabledCanvases(), Handle()); }
+void Canvas::OnDisable() {
+  std::erase(EnabledCanvases(), Handle());
+}
 
 }  // namespace engine

@@ -29,8 +29,8 @@ class Canvas final : public Component {
   glm::vec2 Size(const ScreenInfo& screen) const;
   bool IsRoot() const;
 
-  // Enabled root canvases of active objects, bottom first.
-  static std::vector<Canvas*> RootsInDrawOrder();
+  // Enabled root canvases of active objects, bottom first, into `out` (cleared first).
+  static void RootsInDrawOrder(std::vector<Canvas*>& out);
 
   static void DescribeFields(Fields<Canvas>& f) {
     f.Add("sortOrder", &Canvas::sortOrder)

@@ -16,7 +16,9 @@ void Dropdown::SetValue(int v) {
   changed_.OnNext(value_);
 }
 
-void Dropdown::SetValueWithoutNotify(int v) { value_ = Constrain(v); }
+void Dropdown::SetValueWithoutNotify(int v) {
+  value_ = Constrain(v);
+}
 
 Observable<int> Dropdown::OnValueChanged() const {
   Ref<Dropdown> self(Handle());

@@ -22,7 +22,9 @@ Object* ReceivingObject(Object* from) {
   return nullptr;
 }
 
-Object* HitObject(const std::vector<ObjectHandle>& hovered) { return hovered.empty() ? nullptr : hovered.front().Get(); }
+Object* HitObject(const std::vector<ObjectHandle>& hovered) {
+  return hovered.empty() ? nullptr : hovered.front().Get();
+}
 }  // namespace
 
 // Every receiver on the object hears the event, in component order. A receiver removed, disabled
@@ -42,7 +44,8 @@ static void Deliver(ObjectHandle target, std::string_view what, F&& call) {
 }
 
 EventSystem::EventSystem(Engine& engine) : engine_(engine), self_(std::make_shared<EventSystem*>(this)) {
-  if (g_current && g_currentEngine == &engine) throw std::logic_error("only one event system may serve an engine");
+  if (g_current && g_currentEngine == &engine)
+    throw std::logic_error("only one event system may serve an engine");
   g_current = this;
   g_currentEngine = &engine;
   engine.AddInputPolledHook([weak = std::weak_ptr<EventSystem*>(self_)] {
@@ -62,7 +65,9 @@ EventSystem* EventSystem::Current() {
   return g_current && Engine::Current() == g_currentEngine ? g_current : nullptr;
 }
 
-UiHit EventSystem::Raycast(glm::vec2 screenPoint) const { return RaycastUi(screenPoint, engine_.Screen()); }
+UiHit EventSystem::Raycast(glm::vec2 screenPoint) const {
+  return RaycastUi(screenPoint, engine_.Screen());
+}
 
 bool EventSystem::IsPointerOverUI(int pointerId) const {
   const InputState& input = engine_.GetInput();
@@ -193,7 +198,8 @@ void EventSystem::Release(Pointer& p, bool allowClick) {
 void EventSystem::ExitAll(Pointer& p) {
   const auto left = std::exchange(p.hovered, {});
   const PointerEventData e{p.id, p.position};
-  for (const ObjectHandle& h : left) Deliver(h, "pointer exit", [&](PointerReceiver& r) { r.HandlePointerExit(e); });
+  for (const ObjectHandle& h : left)
+    Deliver(h, "pointer exit", [&](PointerReceiver& r) { r.HandlePointerExit(e); });
 }
 
 }  // namespace engine

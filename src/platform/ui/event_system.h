@@ -56,8 +56,8 @@ class EventSystem {
     std::vector<ObjectHandle> hovered;  // the hit object and its parents, deepest first
     ObjectHandle pressed;               // the receiving object of the press, if pressed
     bool isPressed = false;
-    bool ended = false;                 // the touch ended this frame; dropped at the next pass
-    bool seen = false;                  // present in this frame's touches
+    bool ended = false;  // the touch ended this frame; dropped at the next pass
+    bool seen = false;   // present in this frame's touches
   };
 
   Pointer* FindTouch(int fingerId);

@@ -10,9 +10,11 @@ namespace engine {
 class Graphic : public Component {
  public:
   Color color;
+
   // Hit tests (and so IsPointerOverUI) see only raycast targets, at any alpha: a clear dimmer
   // still blocks the touches behind it.
-  bool raycastTarget = true;
+  bool RaycastTarget() const { return raycastTarget_; }
+  void SetRaycastTarget(bool target);
 
   // The colour to draw: the graphic's colour times the tint of the control that owns it.
   Color DrawColor() const;
@@ -23,13 +25,20 @@ class Graphic : public Component {
   template <class T>
   static void DescribeGraphicFields(Fields<T>& f) {
     f.Add("color", static_cast<Color T::*>(&Graphic::color))
-        .Add("raycastTarget", static_cast<bool T::*>(&Graphic::raycastTarget));
+        .Add("raycastTarget", static_cast<bool T::*>(&Graphic::raycastTarget_));
   }
 
  protected:
   void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
+  friend class UiRect;
+  void SyncHitTarget();
+
+  bool raycastTarget_ = true;
+  bool live_ = false;  // between OnEnable and OnDisable
   Color tint_;
 };
 

@@ -9,7 +9,7 @@
 namespace engine {
 
 struct PointerEventData {
-  int pointerId = -1;  // a touch's finger id, or -1 for the mouse
+  int pointerId = -1;     // a touch's finger id, or -1 for the mouse
   glm::vec2 position{0};  // screen pixels, origin bottom left
 };
 

@@ -27,7 +27,7 @@ UiHit RaycastUi(glm::vec2 screenPoint, const ScreenInfo& screen);
 
 struct UiDrawItem {
   const Graphic& graphic;
-  const Canvas& canvas;  // the root canvas
+  const Canvas& canvas;   // the root canvas
   const UiQuad& corners;  // screen pixels: bottom left, top left, top right, bottom right
 };
 // Every enabled graphic in draw order, bottom first.

@@ -8,20 +8,20 @@
 #include "platform/ui/graphic.h"
 
 namespace engine {
-namespace {
-// The rect of each created object, by the object's slot index. Entries of a destroyed object or
-// of an earlier engine resolve to nothing (handles carry generations).
-std::vector<ComponentHandle>& Table() {
-  static std::vector<ComponentHandle> table;
+std::vector<UiRect::Record>& UiRect::Table() {
+  static std::vector<Record> table;
   return table;
 }
-}  // namespace
+
+const std::vector<UiRect::Record>& UiRect::Records() {
+  return Table();
+}
 
 UiRect* UiRect::Lookup(const Object& o) {
   auto& table = Table();
   const std::uint32_t index = o.Handle().Id().index;
   if (index >= table.size()) return nullptr;
-  auto* r = static_cast<UiRect*>(table[index].Get());
+  auto* r = static_cast<UiRect*>(table[index].rect.Get());
   return r && &r->GetObject() == &o ? r : nullptr;
 }
 
@@ -30,31 +30,67 @@ UiRect* UiRect::Of(const Object& o) {
   return o.GetComponent<UiRect>();
 }
 
+void UiRect::Publish() {
+  if (!Created()) return;
+  auto& table = Table();
+  const std::uint32_t index = GetObjectHandle().Id().index;
+  if (index < table.size() && table[index].rect == Handle())
+    table[index] = {Handle(), size_, pivot_, hitTarget_, canvas_.Handle().Id().generation != 0};
+}
+
+void UiRect::SetSize(glm::vec2 size) {
+  size_ = size;
+  Publish();
+}
+
+void UiRect::SetPivot(glm::vec2 pivot) {
+  pivot_ = pivot;
+  Publish();
+}
+
+void UiRect::SetHitTarget(bool target) {
+  hitTarget_ = target;
+  Publish();
+}
+
+void UiRect::LinkCanvas(Canvas& canvas) {
+  canvas_ = Ref<Canvas>(&canvas);
+  Publish();
+}
+
 void UiRect::OnCreate() {
   auto& table = Table();
   const std::uint32_t index = GetObjectHandle().Id().index;
   if (table.size() <= index) table.resize(index + 1);
-  table[index] = Handle();
+  table[index].rect = Handle();
   // A graphic or canvas created before this rect found nothing to link to.
   for (auto& c : GetObject().Components()) {
-    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && !graphic_) graphic_ = Ref<Graphic>(g);
+    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && !graphic_) {
+      graphic_ = Ref<Graphic>(g);
+      hitTarget_ = g->live_ && g->raycastTarget_;
+    }
     if (auto* cv = dynamic_cast<Canvas*>(c.get()); cv && !canvas_) canvas_ = Ref<Canvas>(cv);
   }
+  Publish();
 }
 
 void UiRect::OnDestroy() {
   auto& table = Table();
   const std::uint32_t index = GetObjectHandle().Id().index;
-  if (index < table.size() && table[index] == Handle()) table[index] = {};
+  if (index < table.size() && table[index].rect == Handle()) table[index] = {};
 }
 
-Graphic* UiRect::GetGraphic() const { return graphic_.Get(); }
+Graphic* UiRect::GetGraphic() const {
+  return graphic_.Get();
+}
 Canvas* UiRect::GetCanvas() const {
   if (Canvas* c = canvas_.Get()) return c;
   return Created() ? nullptr : GetObject().GetComponent<Canvas>();
 }
 
-glm::vec2 UiRect::AnchoredPosition() const { return glm::vec2(GetTransform().LocalPosition()); }
+glm::vec2 UiRect::AnchoredPosition() const {
+  return glm::vec2(GetTransform().LocalPosition());
+}
 void UiRect::SetAnchoredPosition(glm::vec2 p) {
   Transform& t = GetTransform();
   t.SetLocalPosition({p.x, p.y, t.LocalPosition().z});
@@ -65,9 +101,15 @@ glm::vec2 UiRect::Size() const {
   return size_;
 }
 
-glm::vec3 UiRect::Scale() const { return GetTransform().LocalScale(); }
-void UiRect::SetScale(glm::vec3 scale) { GetTransform().SetLocalScale(scale); }
-float UiRect::RotationZ() const { return GetTransform().LocalEulerAngles().z; }
+glm::vec3 UiRect::Scale() const {
+  return GetTransform().LocalScale();
+}
+void UiRect::SetScale(glm::vec3 scale) {
+  GetTransform().SetLocalScale(scale);
+}
+float UiRect::RotationZ() const {
+  return GetTransform().LocalEulerAngles().z;
+}
 void UiRect::SetRotationZ(float degrees) {
   glm::vec3 e = GetTransform().LocalEulerAngles();
   e.z = degrees;

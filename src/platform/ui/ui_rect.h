@@ -9,6 +9,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <optional>
+#include <vector>
 
 #include "platform/content/fields.h"
 #include "platform/object/component.h"
@@ -33,9 +34,9 @@ class UiRect final : public Component {
   void SetAnchoredPosition(glm::vec2 p);
   // In UI units; a root canvas's rect answers the canvas size.
   glm::vec2 Size() const;
-  void SetSize(glm::vec2 size) { size_ = size; }
+  void SetSize(glm::vec2 size);
   glm::vec2 Pivot() const { return pivot_; }
-  void SetPivot(glm::vec2 pivot) { pivot_ = pivot; }
+  void SetPivot(glm::vec2 pivot);
   glm::vec3 Scale() const;
   void SetScale(glm::vec3 scale);
   float RotationZ() const;  // degrees
@@ -63,7 +64,9 @@ class UiRect final : public Component {
   Graphic* GetGraphic() const;
   Canvas* GetCanvas() const;
 
-  static void DescribeFields(Fields<UiRect>& f) { f.Add("size", &UiRect::size_).Add("pivot", &UiRect::pivot_); }
+  static void DescribeFields(Fields<UiRect>& f) {
+    f.Add("size", &UiRect::size_).Add("pivot", &UiRect::pivot_);
+  }
 
  protected:
   void OnCreate() override;
@@ -73,10 +76,29 @@ class UiRect final : public Component {
   friend class Graphic;
   friend class Canvas;
   friend struct UiTreeWalk;
+
+  // What the hit test needs of each created rect, packed by the object's slot index so that a
+  // walk over hundreds of elements reads one small record each instead of the components. A
+  // rect clears its record when it is destroyed, which is always before its object's slot is
+  // reused, so a record with a handle is live.
+  struct Record {
+    ComponentHandle rect;
+    glm::vec2 size{0};
+    glm::vec2 pivot{0.5f};
+    bool hitTarget = false;  // its graphic is enabled and a raycast target
+    bool canvas = false;     // it carries a canvas
+  };
+  static const std::vector<Record>& Records();
+  static std::vector<Record>& Table();
+  void Publish();
+  void SetHitTarget(bool target);
+  void LinkCanvas(Canvas& canvas);
+
   glm::vec2 size_{100, 100};
   glm::vec2 pivot_{0.5f, 0.5f};
   Ref<Graphic> graphic_;
   Ref<Canvas> canvas_;
+  bool hitTarget_ = false;  // kept by the graphic
 };
 
 }  // namespace engine

@@ -16,6 +16,8 @@
 #include "platform/resources/resources.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/timeline/timeline_components.h"
+#include "platform/timeline/timeline_loader.h"
+#include "platform/timeline/timeline_system.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/register_ui.h"
 #include "register_app.h"
@@ -23,6 +25,7 @@
 #include "sim/ar/sim_arcore_service.h"
 #include "sim/ar/sim_arkit_service.h"
 #include "sim/device/sim_device.h"
+#include "sim/host/hooks_setup.h"
 #include "sim/input/scripted_input.h"
 
 namespace sim {
@@ -40,7 +43,6 @@ void RegisterAllComponents(engine::ComponentRegistry& registry) {
 struct AppHost::Parts {
   SimOptions options;
   std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<engine::EventSystem> events;
   engine::ComponentRegistry registry;
   std::unique_ptr<engine::Resources> resources;
   std::unique_ptr<engine::ResourceAssetSource> assets;
@@ -51,12 +53,13 @@ struct AppHost::Parts {
   std::unique_ptr<SimArCoreService> arCore;
   std::unique_ptr<SimArKitService> arKit;
   std::unique_ptr<engine::AudioOutput> audio;
+  std::unique_ptr<engine::EventSystem> eventSystem;
   ScriptedInput input;
 
   ~Parts() {
     // The scene goes first, while every service it may call on its way out is still there.
     audio.reset();
-    events.reset();
+    eventSystem.reset();
     engine.reset();
   }
 };
@@ -68,8 +71,8 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   std::unique_ptr<AppHost> host(new AppHost());
   Parts& p = *host->parts_;
   p.options = options;
-  const std::filesystem::path content =
-      options.contentDir.empty() ? std::filesystem::path(VELKIN_DEFAULT_CONTENT) : options.contentDir;
+  const std::filesystem::path content = options.contentDir.empty() ? std::filesystem::path(VELKIN_DEFAULT_CONTENT)
+                                                                    : options.contentDir;
   if (!std::filesystem::is_directory(content)) {
     *error = fmt::format("{}: the content folder does not exist", content.string());
     return nullptr;
@@ -88,12 +91,11 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
     return nullptr;
   }
 
-  const std::filesystem::path roomPath =
-      options.room.empty() ? content / "rooms" / "living_room.json" : options.room;
+  const std::filesystem::path roomPath = options.room.empty() ? content / "rooms" / "living_room.json" : options.room;
   RoomLoadResult room = LoadRoomFile(roomPath);
   if (!room.room) {
     *error = room.errors.empty() ? fmt::format("{}: the room cannot be read", roomPath.string())
-                                 : room.errors.front();
+                                   : room.errors.front();
     return nullptr;
   }
 
@@ -103,13 +105,13 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   engine::Engine& e = *p.engine;
   e.SeedRandom(options.seed);
   e.Screen().SetNativeSize(options.screenWidth, options.screenHeight);
-  p.events = std::make_unique<engine::EventSystem>(e);
 
   RegisterAllComponents(p.registry);
   p.resources = std::make_unique<engine::Resources>(content);
   // Fields name templates; the library answers whether one exists once it is made.
-  p.assets = std::make_unique<engine::ResourceAssetSource>(
-      *p.resources, [&p](const std::string& name) { return p.content && p.content->TemplateExists(name); });
+  p.assets = std::make_unique<engine::ResourceAssetSource>(*p.resources, [&p](const std::string& name) {
+    return p.content && p.content->TemplateExists(name);
+  });
   p.content = std::make_unique<engine::ContentLibrary>(content, p.registry, p.assets.get());
 
   p.store = engine::KeyValueStore::Open(data / "store.db");
@@ -136,12 +138,18 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   engine::ar::ArBridge::Install(e, *e.Services().Get<engine::ar::ArService>());
 
   p.audio = std::make_unique<engine::AudioOutput>(e);
+  p.eventSystem = std::make_unique<engine::EventSystem>(e);
   e.Services().Set<engine::Resources>(p.resources.get());
   e.Services().Set<engine::KeyValueStore>(p.store.get());
   e.Services().Set<engine::ContentLibrary>(p.content.get());
   e.SetSceneSource(p.content.get());
   e.SetTemplateSource(p.content.get());
   e.SetInputSource(&p.input);
+  engine::TimelineSystem& timelines = engine::TimelineSystem::Of(e);
+  RegisterAllHooks(timelines.Hooks());
+  timelines.SetLoader([resources = p.resources.get()](const std::string& path) {
+    return engine::LoadTimelineAsset(*resources, path);
+  });
 
   engine::Log::SetEnabled(options.logEnabled);
   std::string sceneError;
@@ -152,35 +160,17 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   return host;
 }
 
-void AppHost::Step() {
-  parts_->engine->Step();
-}
-engine::Engine& AppHost::Engine() {
-  return *parts_->engine;
-}
-engine::ContentLibrary& AppHost::Content() {
-  return *parts_->content;
-}
-engine::Resources& AppHost::Resources() {
-  return *parts_->resources;
-}
-engine::KeyValueStore& AppHost::Store() {
-  return *parts_->store;
-}
-engine::AudioOutput& AppHost::Audio() {
-  return *parts_->audio;
-}
-ScriptedInput& AppHost::Input() {
-  return parts_->input;
-}
-SimDevice& AppHost::Device() {
-  return *parts_->device;
-}
+void AppHost::Step() { parts_->engine->Step(); }
+engine::Engine& AppHost::Engine() { return *parts_->engine; }
+engine::ContentLibrary& AppHost::Content() { return *parts_->content; }
+engine::Resources& AppHost::Resources() { return *parts_->resources; }
+engine::KeyValueStore& AppHost::Store() { return *parts_->store; }
+engine::AudioOutput& AppHost::Audio() { return *parts_->audio; }
+ScriptedInput& AppHost::Input() { return parts_->input; }
+SimDevice& AppHost::Device() { return *parts_->device; }
 ArRoomSimulation& AppHost::Ar() {
   return parts_->arCore ? parts_->arCore->Simulation() : parts_->arKit->Simulation();
 }
-const SimOptions& AppHost::Options() const {
-  return parts_->options;
-}
+const SimOptions& AppHost::Options() const { return parts_->options; }
 
 }  // namespace sim

@@ -1,8 +1,10 @@
 #include "sim/run/app_probe.h"
 
 #include "core/sorvia_state_manager.h"
+#include "ui/sub_popup.h"
 #include "platform/device/device.h"
 #include "platform/loop/engine.h"
+#include "platform/ui/ui_rect.h"
 
 namespace sim {
 
@@ -10,6 +12,14 @@ AppSnapshot TakeSnapshot(engine::Engine& engine) {
   AppSnapshot s;
   s.scene = engine.ActiveSceneName();
   if (auto* m = Ravo::manager::SorviaStateManager::Slot()) s.state = std::string(Ravo::manager::Name(m->SorviaState));
+  if (SubPopup* hint = SubPopup::Slot(); hint && hint->GetObject().ActiveInHierarchy() &&
+                                         hint->showTextType != SUBPOPUP_TEXT::NONE) {
+    const auto i = static_cast<size_t>(hint->showTextType);
+    const auto& names = engine::EnumNames<SUBPOPUP_TEXT>::names;
+    s.hint = std::string(i < names.size() ? names[i] : "OUT_OF_RANGE");
+    const std::string* text = hint->TextFor(hint->showTextType);
+    s.hintText = text ? *text : std::string(SubPopup::kFallbackText);
+  }
   if (auto* device = engine::Device::Current(); device && device->application)
     s.quitRequested = device->application->QuitRequested();
   return s;
@@ -21,10 +31,15 @@ bool UiObjectCenter(engine::Engine& engine, const std::string& path, float& x, f
     if (why) *why = "no active object at \"" + path + "\"";
     return false;
   }
-  (void)x;
-  (void)y;
-  if (why) *why = "\"" + path + "\" has no screen rectangle";
-  return false;
+  engine::UiRect* rect = h->GetComponent<engine::UiRect>();
+  std::optional<engine::ScreenRect> r = rect ? rect->GetScreenRect() : std::nullopt;
+  if (!r) {
+    if (why) *why = "\"" + path + "\" has no screen rectangle";
+    return false;
+  }
+  x = r->Center().x;
+  y = r->Center().y;
+  return true;
 }
 
 }  // namespace sim

@@ -3,7 +3,6 @@
 #include "ar/ar_core_manager.h"
 #include "ar/ar_kit_manager.h"
 #include "ar/object_anchor_manager.h"
-#include "character/sorvia_time_line_manager.h"
 #include "core/save_data_manager.h"
 #include "core/sorvia_state_manager.h"
 #include "platform/content/content_library.h"
@@ -47,6 +46,7 @@ void ArSceneTest::StartAr(const std::string& scene, engine::RuntimePlatform plat
   Start();
   if (!host) return;
   if (tutorialRead) host->Store().SetInt("tutorial_comp", 1);
+  if (firstPlayComplete) host->Store().SetInt("firstplay_comp", 1);
   engine::Engine& e = engine();
   // The persistent managers come from the title scene; the scene here is loaded directly.
   if (host->Content().TemplateExists("PersistentManagers")) e.Instantiate("PersistentManagers");
@@ -115,19 +115,12 @@ engine::ObjectHandle ArSceneTest::World() {
   return {};
 }
 
-void ArSceneTest::EnsureDirector() {
-  engine::Object* world = World().Get();
-  if (!world || engine().FindFirstObjectOfType<Ravo::manager::SorviaTimeLineManager>()) return;
-  world->AddComponent<Ravo::manager::SorviaTimeLineManager>();
-}
-
 bool ArSceneTest::PlaceWorld() {
   LookAtFloor();
   EXPECT_TRUE(ReachState(SORVIA_STATE::PLANE_SEARCH)) << "no plane search";
   EXPECT_TRUE(ReachPlane()) << "no plane under the centre";
   TapCentre();
   EXPECT_TRUE(ReachState(SORVIA_STATE::VELKIN_SUMMON, 5)) << "the tap placed nothing";
-  EnsureDirector();
   return World() && State() == SORVIA_STATE::VELKIN_SUMMON;
 }
 

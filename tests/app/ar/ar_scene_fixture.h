@@ -26,7 +26,8 @@ class ArSceneTest : public testing_support::AppTest {
  protected:
   // Builds the app for `platform` (before Start the test may change options), loads `scene` and
   // adds what it lacks. The tutorial counts as read unless told otherwise, so plane mode goes
-  // through the fairy to the plane search.
+  // through the fairy to the plane search; the first play counts as complete while
+  // firstPlayComplete is set, so no first-play instructions cover the screen.
   void StartAr(const std::string& scene, engine::RuntimePlatform platform = engine::RuntimePlatform::Android,
                bool tutorialRead = true);
   // Before StartAr: the phone (its camera permission for both the device and the AR session).
@@ -56,8 +57,6 @@ class ArSceneTest : public testing_support::AppTest {
 
   // The placed world of the running controller (none before placement).
   engine::ObjectHandle World();
-  // Adds a bare timeline director to the world when the world brings none.
-  void EnsureDirector();
   // The plane search to its first hit on the floor, then a tap: the world stands and the state is
   // VELKIN_SUMMON. False (with the test failed) when it did not get there.
   bool PlaceWorld();
@@ -67,6 +66,7 @@ class ArSceneTest : public testing_support::AppTest {
   static constexpr glm::vec2 kOnButton{240, 960};
 
   engine::Object* AnchorMarkRoot();
+  bool firstPlayComplete = true;
   bool AnchorMarkShown();
 };
 

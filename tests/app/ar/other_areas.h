@@ -10,6 +10,7 @@
 #include "platform/loop/engine.h"
 #include "ui/error_popup.h"
 #include "ui/game_ui_manager.h"
+#include "ui/loading_message.h"
 #include "ui/sub_popup.h"
 
 namespace ar_test {
@@ -23,11 +24,17 @@ constexpr bool kRealHud = requires(Hud& h) {
   h.loadingMessage;
   h.ErrorPopupPrefab;
 };
+// The popup base's placeholder has the real one's members but none of its behaviour.
+#ifdef VELKIN_STUB_POPUP_BASE
+template <class Popup = Ravo::popup::ErrorPopup>
+constexpr bool kRealPopups = false;
+#else
 template <class Popup = Ravo::popup::ErrorPopup>
 constexpr bool kRealPopups = requires(Popup& p) {
   p.Hide(true);
   p.OnClosePopupCompleteCallback;
 };
+#endif
 template <class Director = Ravo::manager::SorviaTimeLineManager>
 constexpr bool kRealDirector = requires(Director& d) {
   d.elvarnWakeFlg;

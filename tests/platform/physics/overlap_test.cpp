@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "platform/physics/world_shape.h"
 #include "platform/object/transform.h"
+#include "platform/physics/world_shape.h"
 
 using namespace engine;
 
@@ -48,8 +48,9 @@ struct OverlapCase {
   WorldShape x, y;
   bool overlap;
 };
-void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const OverlapCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ShapeOverlap : public ::testing::TestWithParam<OverlapCase> {};
 
@@ -69,7 +70,6 @@ TEST(ShapeBounds, TurnedShapesAreCoveredByTheirBounds) {
   EXPECT_TRUE(BoundsOverlap(box, Box({0.9f, 0, 0.9f}, kUnitHalf, {0, 45, 0})));
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Pairs, ShapeOverlap,
     ::testing::Values(
@@ -79,28 +79,32 @@ INSTANTIATE_TEST_SUITE_P(
         OverlapCase{"SphereOffBoxCorner", Sphere({0.8f, 0.8f, 0.8f}, 0.5f), Box({0, 0, 0}, kUnitHalf), false},
         OverlapCase{"SphereAtBoxCorner", Sphere({0.7f, 0.7f, 0.7f}, 0.4f), Box({0, 0, 0}, kUnitHalf), true},
         OverlapCase{"SphereInsideBox", Sphere({0, 0, 0}, 0.1f), Box({0, 0, 0}, kUnitHalf), true},
-        OverlapCase{"SphereNearTurnedBox", Sphere({0.75f, 0, 0}, 0.1f), Box({0, 0, 0}, kUnitHalf, {0, 45, 0}), true},
-        OverlapCase{"SphereByTurnedBoxFace", Sphere({0.45f, 0, 0.45f}, 0.1f), Box({0, 0, 0}, kUnitHalf, {0, 45, 0}),
-                    false},
+        OverlapCase{"SphereNearTurnedBox", Sphere({0.75f, 0, 0}, 0.1f), Box({0, 0, 0}, kUnitHalf, {0, 45, 0}),
+                    true},
+        OverlapCase{"SphereByTurnedBoxFace", Sphere({0.45f, 0, 0.45f}, 0.1f),
+                    Box({0, 0, 0}, kUnitHalf, {0, 45, 0}), false},
         OverlapCase{"BoxesApart", Box({0, 0, 0}, kUnitHalf), Box({1.01f, 0, 0}, kUnitHalf), false},
         OverlapCase{"BoxesCrossing", Box({0, 0, 0}, kUnitHalf), Box({0.99f, 0, 0}, kUnitHalf), true},
         // Turned cubes whose bounds overlap although the cubes do not.
-        OverlapCase{"TurnedBoxesApart", Box({0, 0, 0}, kUnitHalf, {0, 45, 0}), Box({0.9f, 0, 0.9f}, kUnitHalf, {0, 45, 0}),
-                    false},
-        OverlapCase{"TurnedBoxesMeeting", Box({0, 0, 0}, kUnitHalf, {0, 45, 0}), Box({1.1f, 0, 0}, kUnitHalf, {0, 0, 45}),
+        OverlapCase{"TurnedBoxesApart", Box({0, 0, 0}, kUnitHalf, {0, 45, 0}),
+                    Box({0.9f, 0, 0.9f}, kUnitHalf, {0, 45, 0}), false},
+        OverlapCase{"TurnedBoxesMeeting", Box({0, 0, 0}, kUnitHalf, {0, 45, 0}),
+                    Box({1.1f, 0, 0}, kUnitHalf, {0, 0, 45}), true},
+        OverlapCase{"CapsulesParallel", Capsule({0, -1, 0}, {0, 1, 0}, 0.5f),
+                    Capsule({1.1f, -1, 0}, {1.1f, 1, 0}, 0.5f), false},
+        OverlapCase{"CapsulesCrossed", Capsule({-1, 0, 0}, {1, 0, 0}, 0.3f),
+                    Capsule({0, -1, 0.5f}, {0, 1, 0.5f}, 0.3f), true},
+        OverlapCase{"CapsuleEndNearSphere", Capsule({0, 0, 0}, {0, 2, 0}, 0.5f), Sphere({0, 2.9f, 0}, 0.5f),
                     true},
-        OverlapCase{"CapsulesParallel", Capsule({0, -1, 0}, {0, 1, 0}, 0.5f), Capsule({1.1f, -1, 0}, {1.1f, 1, 0}, 0.5f),
+        OverlapCase{"CapsuleEndPastSphere", Capsule({0, 0, 0}, {0, 2, 0}, 0.5f), Sphere({0, 3.05f, 0}, 0.5f),
                     false},
-        OverlapCase{"CapsulesCrossed", Capsule({-1, 0, 0}, {1, 0, 0}, 0.3f), Capsule({0, -1, 0.5f}, {0, 1, 0.5f}, 0.3f),
-                    true},
-        OverlapCase{"CapsuleEndNearSphere", Capsule({0, 0, 0}, {0, 2, 0}, 0.5f), Sphere({0, 2.9f, 0}, 0.5f), true},
-        OverlapCase{"CapsuleEndPastSphere", Capsule({0, 0, 0}, {0, 2, 0}, 0.5f), Sphere({0, 3.05f, 0}, 0.5f), false},
         // The segment passes the box's edge diagonally: its closest point is mid-segment.
-        OverlapCase{"CapsuleAlongBoxEdge", Capsule({0.7f, -2, 0.7f}, {0.7f, 2, 0.7f}, 0.3f), Box({0, 0, 0}, kUnitHalf),
-                    true},
-        OverlapCase{"CapsuleOffBoxEdge", Capsule({0.8f, -2, 0.8f}, {0.8f, 2, 0.8f}, 0.3f), Box({0, 0, 0}, kUnitHalf),
-                    false},
-        OverlapCase{"CapsuleThroughBox", Capsule({-3, 0, 0}, {3, 0, 0}, 0.01f), Box({0, 0, 0}, kUnitHalf), true}),
+        OverlapCase{"CapsuleAlongBoxEdge", Capsule({0.7f, -2, 0.7f}, {0.7f, 2, 0.7f}, 0.3f),
+                    Box({0, 0, 0}, kUnitHalf), true},
+        OverlapCase{"CapsuleOffBoxEdge", Capsule({0.8f, -2, 0.8f}, {0.8f, 2, 0.8f}, 0.3f),
+                    Box({0, 0, 0}, kUnitHalf), false},
+        OverlapCase{"CapsuleThroughBox", Capsule({-3, 0, 0}, {3, 0, 0}, 0.01f), Box({0, 0, 0}, kUnitHalf),
+                    true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -50,8 +50,9 @@ struct MaskCase {
   LayerMask mask;
   const char* expected;
 };
-void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const MaskCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RaycastMask : public Raycast, public ::testing::WithParamInterface<MaskCase> {};
 
@@ -63,14 +64,15 @@ TEST_P(RaycastMask, OnlyLayersInTheMaskAreSeen) {
   EXPECT_EQ(HitName(Forward(Physics::kInfinity, GetParam().mask)), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Masks, RaycastMask,
-                         ::testing::Values(MaskCase{"DefaultSkipsIgnoreRaycast", kDefaultRaycastLayers, "velkin"},
-                                           MaskCase{"AllLayers", kAllLayers, "ignored"},
-                                           MaskCase{"VelkinOnly", MaskOf(kLayerARVelkin), "velkin"},
-                                           MaskCase{"WorldOnly", MaskOf(kLayerARWorld), "world"},
-                                           MaskCase{"ByNames", MaskFromNames({"AnotherWorld", "ARWorld"}), "world"},
-                                           MaskCase{"Nothing", 0, "(none)"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Masks, RaycastMask,
+    ::testing::Values(MaskCase{"DefaultSkipsIgnoreRaycast", kDefaultRaycastLayers, "velkin"},
+                      MaskCase{"AllLayers", kAllLayers, "ignored"},
+                      MaskCase{"VelkinOnly", MaskOf(kLayerARVelkin), "velkin"},
+                      MaskCase{"WorldOnly", MaskOf(kLayerARWorld), "world"},
+                      MaskCase{"ByNames", MaskFromNames({"AnotherWorld", "ARWorld"}), "world"},
+                      MaskCase{"Nothing", 0, "(none)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Raycast, MaximumDistanceLimitsTheReach) {
   struct Case {
@@ -79,8 +81,11 @@ TEST_F(Raycast, MaximumDistanceLimitsTheReach) {
     bool hits;
   };
   // The camera ray reaches 100 units: a surface just inside is seen, one just beyond is not.
-  const Case cases[] = {{99.5f, 100, true}, {100.5f, 100, false}, {100.5f, Physics::kInfinity, true},
-                        {3, 2.99f, false},  {3, 3, true}};
+  const Case cases[] = {{99.5f, 100, true},
+                        {100.5f, 100, false},
+                        {100.5f, Physics::kInfinity, true},
+                        {3, 2.99f, false},
+                        {3, 3, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "face at " << c.face << ", reach " << c.maxDistance);
     BoxCollider& box = BoxAt("box", c.face);
@@ -137,7 +142,8 @@ TEST_F(Raycast, KeptShapesFollowEveryChangeOfTransformsAndFields) {
   EXPECT_FLOAT_EQ(distance(), 9.5f);
   world->GetTransform().SetLocalPosition({0, 0, 2});  // the root, two levels up
   EXPECT_FLOAT_EQ(distance(), 11.5f);
-  holder->GetTransform().SetLocalScale(glm::vec3(0.5f));  // the middle: the centre moves in, the radius shrinks
+  holder->GetTransform().SetLocalScale(
+      glm::vec3(0.5f));  // the middle: the centre moves in, the radius shrinks
   EXPECT_FLOAT_EQ(distance(), 6.75f);
   sphere.radius = 1;
   EXPECT_FLOAT_EQ(distance(), 6.5f);
@@ -164,11 +170,12 @@ struct ShapeCase {
   std::function<void(Object&)> add;
   glm::vec3 parentScale;
   glm::vec3 parentEuler;
-  glm::vec3 ray;       // direction from the origin
-  float distance;      // expected entry distance
+  glm::vec3 ray;   // direction from the origin
+  float distance;  // expected entry distance
 };
-void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RaycastShape : public Raycast, public ::testing::WithParamInterface<ShapeCase> {};
 
@@ -187,8 +194,12 @@ TEST_P(RaycastShape, EntersTheWorldSpaceSurface) {
   EXPECT_LT(glm::dot(hit->normal, glm::normalize(c.ray)), 0);
 }
 
-void Sphere(Object& o) { o.AddComponent<SphereCollider>().radius = 1; }
-void Box(Object& o) { o.AddComponent<BoxCollider>().size = {2, 2, 2}; }
+void Sphere(Object& o) {
+  o.AddComponent<SphereCollider>().radius = 1;
+}
+void Box(Object& o) {
+  o.AddComponent<BoxCollider>().size = {2, 2, 2};
+}
 void CapsuleAlongZ(Object& o) {
   auto& c = o.AddComponent<CapsuleCollider>();
   c.radius = 0.5f;
@@ -208,29 +219,32 @@ void OffsetSphere(Object& o) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, RaycastShape,
-    ::testing::Values(
-        ShapeCase{"Sphere", Sphere, {1, 1, 1}, {0, 0, 0}, {0, 0, 1}, 9},
-        // A sphere takes the largest axis of its scale.
-        ShapeCase{"SphereScaledUnevenly", Sphere, {1, 3, 2}, {0, 0, 0}, {0, 0, 1}, 7},
-        ShapeCase{"Box", Box, {1, 1, 1}, {0, 0, 0}, {0, 0, 1}, 9},
-        ShapeCase{"BoxScaled", Box, {1, 1, 4}, {0, 0, 0}, {0, 0, 1}, 6},
-        // Turned 45 degrees about y: the ray meets an edge at sqrt(2) from the centre.
-        ShapeCase{"BoxTurned", Box, {1, 1, 1}, {0, 45, 0}, {0, 0, 1}, 10 - std::sqrt(2.0f)},
-        ShapeCase{"CapsuleEnd", CapsuleAlongZ, {1, 1, 1}, {0, 0, 0}, {0, 0, 1}, 8},
-        ShapeCase{"CapsuleSide", CapsuleAlongY, {1, 1, 1}, {0, 0, 0}, {0, 0, 1}, 9.5f},
-        // Turned onto its side, the capsule along y now lies along z.
-        ShapeCase{"CapsuleTurned", CapsuleAlongY, {1, 1, 1}, {90, 0, 0}, {0, 0, 1}, 8},
-        ShapeCase{"CapsuleScaledAcross", CapsuleAlongY, {2, 1, 1}, {0, 0, 0}, {0, 0, 1}, 9},
-        ShapeCase{"CentreOffsetScaled", OffsetSphere, {2, 2, 2}, {0, 0, 0}, {0, 0, 1}, 7},
-        ShapeCase{"CapsuleCap", CapsuleAlongY, {1, 1, 1}, {0, 0, 0}, {0, 0.18f, 1},
-                  // Above the straight part where the ray reaches the capsule: it enters the cap
-                  // sphere of centre (0, 1.5, 10) and radius 0.5.
-                  [] {
-                    const glm::vec3 d = glm::normalize(glm::vec3(0, 0.18f, 1));
-                    const glm::vec3 m = -glm::vec3(0, 1.5f, 10);
-                    const float b = glm::dot(m, d), c = glm::dot(m, m) - 0.25f;
-                    return -b - std::sqrt(b * b - c);
-                  }()}),
+    ::testing::Values(ShapeCase{"Sphere", Sphere, {1, 1, 1}, {0, 0, 0}, {0, 0, 1}, 9},
+                      // A sphere takes the largest axis of its scale.
+                      ShapeCase{"SphereScaledUnevenly", Sphere, {1, 3, 2}, {0, 0, 0}, {0, 0, 1}, 7},
+                      ShapeCase{"Box", Box, {1, 1, 1}, {0, 0, 0}, {0, 0, 1}, 9},
+                      ShapeCase{"BoxScaled", Box, {1, 1, 4}, {0, 0, 0}, {0, 0, 1}, 6},
+                      // Turned 45 degrees about y: the ray meets an edge at sqrt(2) from the centre.
+                      ShapeCase{"BoxTurned", Box, {1, 1, 1}, {0, 45, 0}, {0, 0, 1}, 10 - std::sqrt(2.0f)},
+                      ShapeCase{"CapsuleEnd", CapsuleAlongZ, {1, 1, 1}, {0, 0, 0}, {0, 0, 1}, 8},
+                      ShapeCase{"CapsuleSide", CapsuleAlongY, {1, 1, 1}, {0, 0, 0}, {0, 0, 1}, 9.5f},
+                      // Turned onto its side, the capsule along y now lies along z.
+                      ShapeCase{"CapsuleTurned", CapsuleAlongY, {1, 1, 1}, {90, 0, 0}, {0, 0, 1}, 8},
+                      ShapeCase{"CapsuleScaledAcross", CapsuleAlongY, {2, 1, 1}, {0, 0, 0}, {0, 0, 1}, 9},
+                      ShapeCase{"CentreOffsetScaled", OffsetSphere, {2, 2, 2}, {0, 0, 0}, {0, 0, 1}, 7},
+                      ShapeCase{"CapsuleCap",
+                                CapsuleAlongY,
+                                {1, 1, 1},
+                                {0, 0, 0},
+                                {0, 0.18f, 1},
+                                // Above the straight part where the ray reaches the capsule: it enters the
+                                // cap sphere of centre (0, 1.5, 10) and radius 0.5.
+                                [] {
+                                  const glm::vec3 d = glm::normalize(glm::vec3(0, 0.18f, 1));
+                                  const glm::vec3 m = -glm::vec3(0, 1.5f, 10);
+                                  const float b = glm::dot(m, d), c = glm::dot(m, m) - 0.25f;
+                                  return -b - std::sqrt(b * b - c);
+                                }()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

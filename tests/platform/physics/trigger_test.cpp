@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,10 +83,18 @@ class TriggerEnd : public Triggers, public ::testing::WithParamInterface<End> {
  protected:
   void EndPair() {
     switch (GetParam()) {
-      case End::Disabled: wallBox->SetEnabled(false); break;
-      case End::Deactivated: wall->SetActive(false); break;
-      case End::Destroyed: engine->Destroy(wall); break;
-      case End::TriggerFlagCleared: phoneVolume->isTrigger = false; break;
+      case End::Disabled:
+        wallBox->SetEnabled(false);
+        break;
+      case End::Deactivated:
+        wall->SetActive(false);
+        break;
+      case End::Destroyed:
+        engine->Destroy(wall);
+        break;
+      case End::TriggerFlagCleared:
+        phoneVolume->isTrigger = false;
+        break;
     }
   }
 };
@@ -109,11 +117,16 @@ TEST_P(TriggerEnd, TheRemainingSideHearsOneExit) {
 }
 
 constexpr const char* kEndNames[] = {"Disabled", "Deactivated", "Destroyed", "TriggerFlagCleared"};
-void PrintTo(End e, std::ostream* os) { *os << kEndNames[static_cast<int>(e)]; }
-std::string EndName(const ::testing::TestParamInfo<End>& info) { return kEndNames[static_cast<int>(info.param)]; }
+void PrintTo(End e, std::ostream* os) {
+  *os << kEndNames[static_cast<int>(e)];
+}
+std::string EndName(const ::testing::TestParamInfo<End>& info) {
+  return kEndNames[static_cast<int>(info.param)];
+}
 
 INSTANTIATE_TEST_SUITE_P(Ends, TriggerEnd,
-                         ::testing::Values(End::Disabled, End::Deactivated, End::Destroyed, End::TriggerFlagCleared),
+                         ::testing::Values(End::Disabled, End::Deactivated, End::Destroyed,
+                                           End::TriggerFlagCleared),
                          EndName);
 
 TEST_F(Triggers, PairsNeedABodyAndNeverJoinTwoCollidersOfOneBody) {

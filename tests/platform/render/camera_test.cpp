@@ -1,3 +1,5 @@
+#include "platform/render/camera.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <string>
 
 #include "platform/object/layers.h"
-#include "platform/render/camera.h"
 #include "support/engine_fixture.h"
 
 using namespace engine;
@@ -29,7 +30,9 @@ struct PoseCase {
   glm::vec3 position;
   glm::vec3 euler;
 };
-void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PoseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ScreenCentreRay : public CameraTest, public ::testing::WithParamInterface<PoseCase> {};
 

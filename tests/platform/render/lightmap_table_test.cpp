@@ -1,6 +1,7 @@
+#include "platform/render/lightmap_table.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/render/lightmap_table.h"
 #include "platform/render/texture.h"
 #include "support/engine_fixture.h"
 

@@ -1,8 +1,9 @@
+#include "platform/render/particle_system.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/render/particle_system.h"
 #include "support/engine_fixture.h"
 
 using namespace engine;

@@ -90,7 +90,8 @@ TEST_F(RenderContent, SceneFilesDescribeCamerasRenderersVolumesAndColliders) {
 
   Camera* camera = Camera::Main();
   ASSERT_NE(camera, nullptr);
-  EXPECT_EQ(camera->cullingMask, MaskOf(kLayerDefault) | MaskFromNames({"ARWorld", "ARVelkin", "AnotherWorld"}));
+  EXPECT_EQ(camera->cullingMask,
+            MaskOf(kLayerDefault) | MaskFromNames({"ARWorld", "ARVelkin", "AnotherWorld"}));
   EXPECT_EQ(camera->clearMode, CameraClear::SolidColor);
   EXPECT_FLOAT_EQ(camera->fieldOfView, 52.5f);
 
@@ -120,7 +121,8 @@ TEST_F(RenderContent, SceneFilesDescribeCamerasRenderersVolumesAndColliders) {
 }
 
 TEST_F(RenderContent, MistakesInRenderAssetsNameTheFileAndPlace) {
-  dir.Write("MATERIAL/Broken.json", "{ \"shader\": \"Velkin/Dissolve\",\n  \"floats\": { \"_DissolveHeight\": \"high\" } }");
+  dir.Write("MATERIAL/Broken.json",
+            "{ \"shader\": \"Velkin/Dissolve\",\n  \"floats\": { \"_DissolveHeight\": \"high\" } }");
   dir.Write("scenes/Bad.json", R"({ "objects": [
     { "name": "a", "components": [ { "type": "MeshRenderer",
         "materials": [ { "shader": "Velkin/Dissolve", "colour": "#FFFFFF" }, "MATERIAL/Broken", "MATERIAL/Missing" ] } ] },
@@ -130,11 +132,13 @@ TEST_F(RenderContent, MistakesInRenderAssetsNameTheFileAndPlace) {
   const auto problems = Problems();
   ASSERT_EQ(problems.size(), 4u) << ::testing::PrintToString(problems);
   const std::string scene = (dir.Path() / "scenes/Bad.json").string();
-  EXPECT_EQ(problems[0].rfind(scene + ":3: /objects/0/components/0/materials/0/colour: unknown material key \"colour\"", 0),
+  EXPECT_EQ(problems[0].rfind(
+                scene + ":3: /objects/0/components/0/materials/0/colour: unknown material key \"colour\"", 0),
             0u)
       << problems[0];
   // The broken asset's own file and line, inside the scene's report.
-  EXPECT_NE(problems[1].find(scene + ":3: /objects/0/components/0/materials/1: "), std::string::npos) << problems[1];
+  EXPECT_NE(problems[1].find(scene + ":3: /objects/0/components/0/materials/1: "), std::string::npos)
+      << problems[1];
   EXPECT_NE(problems[1].find("Broken.json:2: /floats/_DissolveHeight: expected a number"), std::string::npos)
       << problems[1];
   EXPECT_NE(problems[2].find("MATERIAL/Missing"), std::string::npos) << problems[2];

@@ -1,7 +1,8 @@
+#include "platform/render/shader_globals.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/render/material.h"
-#include "platform/render/shader_globals.h"
 #include "platform/render/texture.h"
 #include "support/engine_fixture.h"
 
@@ -23,7 +24,7 @@ TEST_F(ShaderValues, AMaterialsOwnValueOverridesTheGlobalOneOfItsKindOnly) {
   Material character("Velkin/Character");
   Material chair("Velkin/Dissolve");
   chair.SetFloat("_DissolveHeight", 2);
-  chair.SetFloat("_StencilComp", 8);  // a float of that name: the int comparison stays global
+  chair.SetFloat("_StencilComp", 8);              // a float of that name: the int comparison stays global
   chair.SetTexture("_DissolveTexture", nullptr);  // an own empty texture still overrides
 
   EXPECT_EQ(EffectiveFloat(character, globals, "_DissolveHeight"), -2.4f);

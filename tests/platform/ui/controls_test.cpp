@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SliderCase{"StartValueIsNoChange", 0, 10, false, {-4}, {}, 0},
                       SliderCase{"NaNRefused", 0, 10, false, {4, kNaN}, {4}, 4},
                       SliderCase{"WholeNumbersRound", 0, 10, true, {2.4f, 2.2f, 2.6f}, {2, 3}, 3},
-                      SliderCase{"WholeNumbersStayInFractionalRange", 0.5f, 3.5f, true, {0.6f, 3.4f, 3.6f}, {3}, 3},
+                      SliderCase{
+                          "WholeNumbersStayInFractionalRange", 0.5f, 3.5f, true, {0.6f, 3.4f, 3.6f}, {3}, 3},
                       SliderCase{"ReversedRange", 10, 0, false, {5, 12, -1}, {5, 10, 0}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -82,7 +83,7 @@ class SliderDrag : public UiTest {
 
 TEST_F(SliderDrag, PressAndDragMoveTheValueToThePointer) {
   Touch(0, At(0.25f), TouchPhase::Began);
-  Touch(0, At(1.5f), TouchPhase::Moved);   // beyond the right end: the maximum
+  Touch(0, At(1.5f), TouchPhase::Moved);  // beyond the right end: the maximum
   Touch(0, At(1.5f), TouchPhase::Stationary);
   Touch(0, At(0.5f), TouchPhase::Moved);
   Touch(0, At(0.5f), TouchPhase::Ended);

@@ -1,8 +1,7 @@
 #include "platform/ui/event_system.h"
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -79,31 +78,41 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ClickRule,
     ::testing::Values(
         ClickCase{"DownAndUpOnTheButton", {{"A", P::Began}, {"A", P::Ended}}, 1},
-        ClickCase{"MovesWithinTheButton", {{"A", P::Began}, {"A", P::Moved}, {"A", P::Stationary}, {"A", P::Ended}}, 1},
+        ClickCase{"MovesWithinTheButton",
+                  {{"A", P::Began}, {"A", P::Moved}, {"A", P::Stationary}, {"A", P::Ended}},
+                  1},
         ClickCase{"UpOnAnotherButton", {{"A", P::Began}, {"B", P::Moved}, {"B", P::Ended}}, 0, 0},
         ClickCase{"UpOffTheUi", {{"A", P::Began}, {"off", P::Ended}}, 0},
-        ClickCase{"LeavesAndComesBack", {{"A", P::Began}, {"off", P::Moved}, {"A", P::Moved}, {"A", P::Ended}}, 1},
+        ClickCase{
+            "LeavesAndComesBack", {{"A", P::Began}, {"off", P::Moved}, {"A", P::Moved}, {"A", P::Ended}}, 1},
         ClickCase{"DownOffUpOnTheButton", {{"off", P::Began}, {"A", P::Moved}, {"A", P::Ended}}, 0},
         ClickCase{"Cancelled", {{"A", P::Began}, {"A", P::Canceled}}, 0},
         ClickCase{"TouchVanishesWithoutEnding", {{"A", P::Began}, {""}}, 0},
         ClickCase{"MadeNonInteractableWhilePressed",
-                  {{"A", P::Began}, {nullptr, P::Began, [](Clicks& c) { c.a->SetInteractable(false); }}, {"A", P::Ended}},
+                  {{"A", P::Began},
+                   {nullptr, P::Began, [](Clicks& c) { c.a->SetInteractable(false); }},
+                   {"A", P::Ended}},
                   0},
         ClickCase{"NonInteractableWhenPressed",
                   {{"A", P::Began, [](Clicks& c) { c.a->SetInteractable(false); }},
                    {"A", P::Ended, [](Clicks& c) { c.a->SetInteractable(true); }}},
                   0},
         ClickCase{"DeactivatedWhilePressed",
-                  {{"A", P::Began}, {nullptr, P::Began, [](Clicks& c) { c.a->GetObject().SetActive(false); }},
+                  {{"A", P::Began},
+                   {nullptr, P::Began, [](Clicks& c) { c.a->GetObject().SetActive(false); }},
                    {"A", P::Ended}},
                   0},
         ClickCase{"DeactivatedAndBackWhilePressed",
-                  {{"A", P::Began}, {nullptr, P::Began, [](Clicks& c) { c.a->GetObject().SetActive(false); }},
-                   {"A", P::Stationary, [](Clicks& c) { c.a->GetObject().SetActive(true); }}, {"A", P::Ended}},
+                  {{"A", P::Began},
+                   {nullptr, P::Began, [](Clicks& c) { c.a->GetObject().SetActive(false); }},
+                   {"A", P::Stationary, [](Clicks& c) { c.a->GetObject().SetActive(true); }},
+                   {"A", P::Ended}},
                   0},
         ClickCase{"ButtonComponentDisabled",
-                  {{"A", P::Began, [](Clicks& c) { c.a->SetEnabled(false); }}, {"A", P::Ended}}, 0},
-        ClickCase{"TwoTapsTwoClicks", {{"A", P::Began}, {"A", P::Ended}, {"A", P::Began}, {"A", P::Ended}}, 2},
+                  {{"A", P::Began, [](Clicks& c) { c.a->SetEnabled(false); }}, {"A", P::Ended}},
+                  0},
+        ClickCase{
+            "TwoTapsTwoClicks", {{"A", P::Began}, {"A", P::Ended}, {"A", P::Began}, {"A", P::Ended}}, 2},
         ClickCase{"BeganTwiceWithoutEnd", {{"B", P::Began}, {"A", P::Began}, {"A", P::Ended}}, 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -198,7 +207,9 @@ TEST_F(Clicks, PressTintsTheTargetGraphic) {
   EXPECT_EQ(image.Tint(), a->disabledColor);
 }
 
-TEST_F(UiTest, OnlyOneEventSystemPerEngine) { EXPECT_THROW(EventSystem second(*engine), std::logic_error); }
+TEST_F(UiTest, OnlyOneEventSystemPerEngine) {
+  EXPECT_THROW(EventSystem second(*engine), std::logic_error);
+}
 
 // Without the fixture: an event system made or ended while its engine runs.
 TEST(EventSystemLifetime, MayEndBeforeItsEngineAndStartMidFrame) {
@@ -230,7 +241,7 @@ class OverUi : public UiTest {
   OverUi() {
     canvas = MakeCanvas("Canvas");
     MakeImage("Panel", canvas, {0, 0}, {200, 200});
-    MakeImage("Glass", canvas, {0, 500}, {200, 200})->GetComponent<Image>()->raycastTarget = false;
+    MakeImage("Glass", canvas, {0, 500}, {200, 200})->GetComponent<Image>()->SetRaycastTarget(false);
   }
   // Read where the app reads it: after every update of the frame.
   struct Probe : Component {
@@ -251,7 +262,8 @@ TEST_F(OverUi, AnswersPerFingerForTheFrame) {
     for (int finger : {3, 7, 9, 4}) s += events.IsPointerOverUI(finger) ? '1' : '0';
     seen.push_back(s);
   };
-  const glm::vec2 onPanel = kCentre, offUi = kCentre + glm::vec2(0, -600), onGlass = kCentre + glm::vec2(0, 500);
+  const glm::vec2 onPanel = kCentre, offUi = kCentre + glm::vec2(0, -600),
+                  onGlass = kCentre + glm::vec2(0, 500);
   Touches({{3, onPanel, {}, P::Began}, {7, offUi, {}, P::Began}, {4, onGlass, {}, P::Began}});
   Touches({{3, offUi, {}, P::Moved}, {7, onPanel, {}, P::Moved}, {4, onGlass, {}, P::Stationary}});
   Touches({{3, offUi, {}, P::Ended}, {7, onPanel, {}, P::Ended}, {4, onGlass, {}, P::Ended}});
@@ -268,7 +280,7 @@ TEST_F(OverUi, MouseIsTestedWhereItIs) {
   Frames(1);
   EXPECT_FALSE(events.IsPointerOverUI(-1));
   // A UI change shows at once, without waiting for the next event pass.
-  engine->FindByPath("Canvas/Glass")->GetComponent<Image>()->raycastTarget = true;
+  engine->FindByPath("Canvas/Glass")->GetComponent<Image>()->SetRaycastTarget(true);
   EXPECT_TRUE(events.IsPointerOverUI(-1));
 }
 
@@ -304,8 +316,8 @@ TEST_F(Pointers, DownExitUpClickWithFingerAndPosition) {
   Touch(2, {900, 970}, P::Moved);   // off
   Touch(2, {645, 1065}, P::Moved);  // back, on the child that sticks out
   Touch(2, {645, 1065}, P::Ended);
-  EXPECT_EQ(seen, (std::vector<std::string>{"down 2 550,970", "exit 2 900,970", "up 2 645,1065", "click 2 645,1065",
-                                            "exit 2 645,1065"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"down 2 550,970", "exit 2 900,970", "up 2 645,1065",
+                                            "click 2 645,1065", "exit 2 645,1065"}));
 }
 
 TEST_F(Pointers, EverySourceHearsAndPressesGoToTheNearestSource) {
@@ -334,7 +346,8 @@ TEST_F(Pointers, SourceAddedToAButtonFeedsBesideTheClick) {
 
 TEST_F(Pointers, ThrowingSubscriberIsLoggedAndTheRestRuns) {
   PointerEvents& source = picture->AddComponent<PointerEvents>();
-  subs.push_back(source.OnPointerDown().Subscribe([](const PointerEventData&) { throw std::runtime_error("boom"); }));
+  subs.push_back(
+      source.OnPointerDown().Subscribe([](const PointerEventData&) { throw std::runtime_error("boom"); }));
   Record(source);
   Tap(kCentre, 0);
   EXPECT_EQ(seen.size(), 4u);

@@ -71,7 +71,7 @@ TEST_F(UiContent, SceneFilesCarryEveryWidgetAndItsFields) {
   EXPECT_EQ(panel->AnchoredPosition(), glm::vec2(10, -20));
   EXPECT_EQ(panel->Scale(), glm::vec3(2, 2, 1));
   auto* image = find("Canvas/Panel")->GetComponent<Image>();
-  EXPECT_FALSE(image->raycastTarget);
+  EXPECT_FALSE(image->RaycastTarget());
   EXPECT_NEAR(image->color.a, 128 / 255.0f, 1e-6);
 
   auto* text = find("Canvas/Panel/Label")->GetComponent<Text>();
@@ -79,7 +79,7 @@ TEST_F(UiContent, SceneFilesCarryEveryWidgetAndItsFields) {
   EXPECT_EQ(text->fontSize, 32);
   EXPECT_EQ(text->alignment, TextAlignment::MiddleCenter);
   EXPECT_TRUE(find("Canvas/Panel/Label")->GetComponent<UiRect>());  // added by the graphic
-  EXPECT_FALSE(find("Canvas/Photo")->GetComponent<RawImage>()->raycastTarget);
+  EXPECT_FALSE(find("Canvas/Photo")->GetComponent<RawImage>()->RaycastTarget());
 
   auto* button = find("Canvas/Ok")->GetComponent<Button>();
   EXPECT_FALSE(button->Interactable());

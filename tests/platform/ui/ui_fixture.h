@@ -43,7 +43,8 @@ class UiTest : public EngineTest {
   }
   // A raycast-target image of `size` at `position` (its centre, with the default pivot) in its
   // parent's centred frame.
-  engine::ObjectHandle MakeImage(const char* name, engine::ObjectHandle parent, glm::vec2 position, glm::vec2 size) {
+  engine::ObjectHandle MakeImage(const char* name, engine::ObjectHandle parent, glm::vec2 position,
+                                 glm::vec2 size) {
     engine::ObjectHandle h = Create(name, parent);
     auto& rect = h->AddComponent<engine::UiRect>();
     rect.SetAnchoredPosition(position);
@@ -51,7 +52,8 @@ class UiTest : public EngineTest {
     h->AddComponent<engine::Image>();
     return h;
   }
-  engine::Button& MakeButton(const char* name, engine::ObjectHandle parent, glm::vec2 position, glm::vec2 size) {
+  engine::Button& MakeButton(const char* name, engine::ObjectHandle parent, glm::vec2 position,
+                             glm::vec2 size) {
     return MakeImage(name, parent, position, size)->AddComponent<engine::Button>();
   }
 

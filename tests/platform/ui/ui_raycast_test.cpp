@@ -67,40 +67,85 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"LaterSiblingOnTop", nullptr, {215, 0}, "Sibling2"},
         HitCase{"EarlierSiblingWhereUncovered", nullptr, {160, 0}, "Sibling1"},
         HitCase{"HigherSortOrderWinsOverCreationOrder", nullptr, {-200, 0}, "Popup"},
-        HitCase{"EqualSortOrderLaterCanvasOnTop", [](Hits& h) { On<Canvas>(h.front).sortOrder = 0; },
-                {-200, 0}, "Panel"},
-        HitCase{"LowerSortOrderBelow", [](Hits& h) { On<Canvas>(h.front).sortOrder = -1; },
-                {-200, 0}, "Panel"},
-        HitCase{"InactiveSkipped", [](Hits& h) { h.sibling2->SetActive(false); }, {215, 0},
-                "Sibling1"},
-        HitCase{"InactiveParentHidesChildren", [](Hits& h) { h.panel->SetActive(false); },
-                {0, 0}, "none"},
+        HitCase{"EqualSortOrderLaterCanvasOnTop",
+                [](Hits& h) { On<Canvas>(h.front).sortOrder = 0; },
+                {-200, 0},
+                "Panel"},
+        HitCase{
+            "LowerSortOrderBelow", [](Hits& h) { On<Canvas>(h.front).sortOrder = -1; }, {-200, 0}, "Panel"},
+        HitCase{"InactiveSkipped", [](Hits& h) { h.sibling2->SetActive(false); }, {215, 0}, "Sibling1"},
+        HitCase{"InactiveParentHidesChildren", [](Hits& h) { h.panel->SetActive(false); }, {0, 0}, "none"},
         HitCase{"NonRaycastTargetSkipped",
-                [](Hits& h) { On<Image>(h.sibling2).raycastTarget = false; }, {215, 0},
+                [](Hits& h) { On<Image>(h.sibling2).SetRaycastTarget(false); },
+                {215, 0},
                 "Sibling1"},
         HitCase{"DisabledGraphicSkipped",
-                [](Hits& h) { On<Image>(h.sibling2).SetEnabled(false); }, {215, 0},
+                [](Hits& h) { On<Image>(h.sibling2).SetEnabled(false); },
+                {215, 0},
                 "Sibling1"},
-        HitCase{"DisabledCanvasSkipped", [](Hits& h) { On<Canvas>(h.front).SetEnabled(false); },
-                {-200, 0}, "Panel"},
-        HitCase{"InactiveCanvasSkipped", [](Hits& h) { h.front->SetActive(false); },
-                {-200, 0}, "Panel"},
+        HitCase{"DisabledCanvasSkipped",
+                [](Hits& h) { On<Canvas>(h.front).SetEnabled(false); },
+                {-200, 0},
+                "Panel"},
+        HitCase{"InactiveCanvasSkipped", [](Hits& h) { h.front->SetActive(false); }, {-200, 0}, "Panel"},
         HitCase{"NestedCanvasKeepsHierarchyOrder",
-                [](Hits& h) { h.panel->AddComponent<Canvas>().sortOrder = 99; }, {215, 0},
+                [](Hits& h) { h.panel->AddComponent<Canvas>().sortOrder = 99; },
+                {215, 0},
                 "Sibling2"},
         HitCase{"DisabledNestedCanvasHidesSubtree",
-                [](Hits& h) { h.panel->AddComponent<Canvas>().SetEnabled(false); }, {0, 0},
+                [](Hits& h) { h.panel->AddComponent<Canvas>().SetEnabled(false); },
+                {0, 0},
                 "none"},
         HitCase{"ZeroScaleNotHit",
-                [](Hits& h) { On<UiRect>(h.popup).SetScale({0, 0, 0}); }, {-200, 0}, "Panel"},
-        HitCase{"TransparentStillBlocks", [](Hits& h) { On<Image>(h.popup).color.a = 0; },
-                {-200, 0}, "Popup"},
+                [](Hits& h) {
+                  On<UiRect>(h.popup).SetScale({0, 0, 0});
+                },
+                {-200, 0},
+                "Panel"},
+        HitCase{
+            "TransparentStillBlocks", [](Hits& h) { On<Image>(h.popup).color.a = 0; }, {-200, 0}, "Popup"},
         HitCase{"OutsideEverything", nullptr, {-500, -900}, "none"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The hit test reads what the rects publish; every way of changing a graphic or rect shows.
+TEST_F(Hits, HitFollowsChangesToGraphicsAndRects) {
+  const glm::vec2 overlap{215, 0};
+  Image& image = On<Image>(sibling2);
+  image.SetEnabled(false);
+  EXPECT_EQ(HitAt(overlap), "Sibling1");
+  image.SetEnabled(true);
+  EXPECT_EQ(HitAt(overlap), "Sibling2");
+
+  sibling2->SetActive(false);
+  sibling2->SetActive(true);
+  EXPECT_EQ(HitAt(overlap), "Sibling2");
+
+  engine->Destroy(image);
+  EXPECT_EQ(HitAt(overlap), "Sibling2");  // present until the end of the frame
+  Frames(1);
+  EXPECT_EQ(HitAt(overlap), "Sibling1");
+  sibling2->AddComponent<Image>();
+  EXPECT_EQ(HitAt(overlap), "Sibling2");
+
+  UiRect& rect = On<UiRect>(sibling2);
+  rect.SetSize({50, 100});  // now 195 .. 245: still over the point
+  EXPECT_EQ(HitAt(overlap), "Sibling2");
+  rect.SetPivot({0, 0.5f});  // now 220 .. 270
+  EXPECT_EQ(HitAt(overlap), "Sibling1");
+  rect.SetAnchoredPosition({190, 0});
+  EXPECT_EQ(HitAt(overlap), "Sibling2");
+  rect.SetRotationZ(180);  // turned about its pivot: 140 .. 190
+  EXPECT_EQ(HitAt(overlap), "Sibling1");
+
+  engine->Destroy(rect);  // without its rect the object is a point: nothing to hit
+  Frames(1);
+  EXPECT_EQ(HitAt({170, 0}), "Sibling1");
+}
+
 TEST_F(Hits, DrawOrderIsParentsFirstSiblingsInOrderCanvasesBySortOrder) {
   std::vector<std::string> drawn;
-  ForEachUiGraphic(engine->Screen(), [&](const UiDrawItem& item) { drawn.push_back(item.graphic.GetObject().Name()); });
+  ForEachUiGraphic(engine->Screen(),
+                   [&](const UiDrawItem& item) { drawn.push_back(item.graphic.GetObject().Name()); });
   EXPECT_EQ(drawn, (std::vector<std::string>{"Panel", "PanelChild", "Sibling1", "Sibling2", "Popup"}));
 }
 
@@ -126,12 +171,13 @@ TEST_F(UiTest, HitIsTheLastDrawnTargetUnderThePoint) {
     std::vector<ObjectHandle> nodes{canvas};
     for (int i = 0; i < 60; ++i) {
       ObjectHandle parent = nodes[static_cast<size_t>(u(rng) * nodes.size()) % nodes.size()];
-      ObjectHandle h = MakeImage("N", parent, {u(rng) * 600 - 300, u(rng) * 800 - 400}, {20 + u(rng) * 300, 20 + u(rng) * 300});
+      ObjectHandle h = MakeImage("N", parent, {u(rng) * 600 - 300, u(rng) * 800 - 400},
+                                 {20 + u(rng) * 300, 20 + u(rng) * 300});
       auto* r = h->GetComponent<UiRect>();
       r->SetPivot({u(rng), u(rng)});
       r->SetRotationZ(u(rng) < 0.3f ? u(rng) * 360 : 0);
       r->SetScale({0.5f + u(rng), 0.5f + u(rng), 1});
-      h->GetComponent<Image>()->raycastTarget = u(rng) < 0.8f;
+      h->GetComponent<Image>()->SetRaycastTarget(u(rng) < 0.8f);
       if (u(rng) < 0.1f) h->SetActive(false);
       nodes.push_back(h);
     }
@@ -141,7 +187,7 @@ TEST_F(UiTest, HitIsTheLastDrawnTargetUnderThePoint) {
     const glm::vec2 p(u(rng) * 1080, u(rng) * 1920);
     const Graphic* expected = nullptr;
     ForEachUiGraphic(engine->Screen(), [&](const UiDrawItem& item) {
-      if (item.graphic.raycastTarget && InQuad(item.corners, p)) expected = &item.graphic;
+      if (item.graphic.RaycastTarget() && InQuad(item.corners, p)) expected = &item.graphic;
     });
     UiHit hit = RaycastUi(p, engine->Screen());
     ASSERT_EQ(hit.graphic, expected) << "at " << p.x << "," << p.y;

@@ -49,13 +49,15 @@ TEST_P(CanvasScaling, RectsFollowTheScreen) {
   ExpectRect(box->GetComponent<UiRect>()->GetScreenRect(), centre - half, centre + half, 1e-2f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, CanvasScaling,
-    ::testing::Values(ScreenCase{"Reference", 1080, 1920, 0, 1}, ScreenCase{"TallPhoneMatchWidth", 1080, 2340, 0, 1},
-                      ScreenCase{"TallPhoneMatchHeight", 1080, 2340, 1, 2340 / 1920.0f},
-                      ScreenCase{"TallPhoneHalfway", 1080, 2340, 0.5f, std::sqrt(2340 / 1920.0f)},
-                      ScreenCase{"ArResolution", 864, 1536, 0, 0.8f}, ScreenCase{"SmallPhone", 720, 1280, 1, 2 / 3.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, CanvasScaling,
+                         ::testing::Values(ScreenCase{"Reference", 1080, 1920, 0, 1},
+                                           ScreenCase{"TallPhoneMatchWidth", 1080, 2340, 0, 1},
+                                           ScreenCase{"TallPhoneMatchHeight", 1080, 2340, 1, 2340 / 1920.0f},
+                                           ScreenCase{"TallPhoneHalfway", 1080, 2340, 0.5f,
+                                                      std::sqrt(2340 / 1920.0f)},
+                                           ScreenCase{"ArResolution", 864, 1536, 0, 0.8f},
+                                           ScreenCase{"SmallPhone", 720, 1280, 1, 2 / 3.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiTest, ResolutionChangeRescalesAtOnce) {
   ObjectHandle canvas = MakeCanvas("Canvas");
@@ -82,7 +84,8 @@ TEST_F(UiTest, PivotScaleAndRotationComposeThroughParents) {
   // turn counter-clockwise maps its x axis onto the screen's y axis.
   auto corners = cr->ScreenCorners();
   ASSERT_TRUE(corners);
-  const UiQuad expected{glm::vec2(960, 1150), glm::vec2(860, 1150), glm::vec2(860, 1250), glm::vec2(960, 1250)};
+  const UiQuad expected{glm::vec2(960, 1150), glm::vec2(860, 1150), glm::vec2(860, 1250),
+                        glm::vec2(960, 1250)};
   for (int i = 0; i < 4; ++i) {
     EXPECT_NEAR((*corners)[i].x, expected[i].x, 1e-3) << i;
     EXPECT_NEAR((*corners)[i].y, expected[i].y, 1e-3) << i;

@@ -1,0 +1,116 @@
+#include "sim/cli/run_hooks.h"
+#include "sim/host/hooks_setup.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/content/content_library.h"
+#include "platform/content/json_lines.h"
+#include "platform/resources/resource_asset_source.h"
+#include "platform/resources/resources.h"
+#include "platform/timeline/hook_table.h"
+#include "sim/host/app_host.h"
+#include "sim/trace/trace.h"
+
+namespace sim {
+
+struct RunHooks::Impl {
+  AppHost& host;
+  Trace& trace;
+  std::string folder;
+  double interval;
+};
+
+RunHooks::RunHooks(AppHost& host, Trace& trace, const std::string& framesDir, double intervalSeconds)
+    : impl_(std::make_unique<Impl>(Impl{host, trace, framesDir, intervalSeconds})) {
+  if (!framesDir.empty()) summary_ = "frames        not rendered: this build draws no frames yet";
+}
+RunHooks::~RunHooks() = default;
+void RunHooks::AfterFrame(const AppSnapshot&) {}
+void RunHooks::FrameNow(const std::string&) {}
+void RunHooks::Finish() {}
+
+struct ContentCheckSetup::Impl {
+  std::unique_ptr<engine::ResourceAssetSource> assets;
+  std::unique_ptr<engine::ContentLibrary> library;
+  engine::HookTable hooks;
+  std::filesystem::path root;
+};
+
+ContentCheckSetup::ContentCheckSetup(engine::ComponentRegistry& registry, engine::Resources& resources,
+                                     const std::filesystem::path& root)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->root = root;
+  impl_->assets = std::make_unique<engine::ResourceAssetSource>(resources, [this](const std::string& name) {
+    return impl_->library && impl_->library->TemplateExists(name);
+  });
+  impl_->library = std::make_unique<engine::ContentLibrary>(root, registry, impl_->assets.get());
+  RegisterAllHooks(impl_->hooks);
+}
+ContentCheckSetup::~ContentCheckSetup() = default;
+engine::ContentLibrary& ContentCheckSetup::Library() { return *impl_->library; }
+const engine::HookTable* ContentCheckSetup::Hooks() const { return &impl_->hooks; }
+
+std::vector<engine::ExtraContentCheck> ContentCheckSetup::Extra() const {
+  std::filesystem::path stories = impl_->root / "STORY";
+  return {[stories](engine::Resources&, std::vector<engine::ContentProblem>& problems) {
+    int n = 0;
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (auto& e : std::filesystem::directory_iterator(stories, ec))
+      if (e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (auto& f : files) {
+      CheckStoryFile(f, problems);
+      ++n;
+    }
+    return n;
+  }};
+}
+
+void CheckStoryFile(const std::filesystem::path& file, std::vector<engine::ContentProblem>& problems) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  const std::string text = ss.str();
+  const std::string name = file.string();
+  nlohmann::ordered_json j;
+  try {
+    j = nlohmann::ordered_json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    problems.push_back({name, 0, "", fmt::format("not valid JSON: {}", e.what())});
+    return;
+  }
+  engine::JsonLines lines(text);
+  auto problem = [&](const std::string& pointer, std::string message) {
+    problems.push_back({name, lines.LineOf(pointer), pointer, std::move(message)});
+  };
+  if (!j.is_object() || !j.contains("sheets") || !j["sheets"].is_array() || j["sheets"].empty()) {
+    problem("", "a scenario needs a non-empty \"sheets\" list");
+    return;
+  }
+  for (size_t s = 0; s < j["sheets"].size(); ++s) {
+    const auto& sheet = j["sheets"][s];
+    const std::string sp = fmt::format("/sheets/{}", s);
+    if (!sheet.is_object() || !sheet.contains("list") || !sheet["list"].is_array()) {
+      problem(sp, "a sheet needs a \"list\" of rows");
+      continue;
+    }
+    if (sheet.contains("name") && !sheet["name"].is_string()) problem(sp + "/name", "expected text");
+    for (size_t r = 0; r < sheet["list"].size(); ++r) {
+      const auto& row = sheet["list"][r];
+      const std::string rp = fmt::format("{}/list/{}", sp, r);
+      if (!row.is_object()) {
+        problem(rp, "a row is an object");
+        continue;
+      }
+      for (const char* key : {"Speaker", "Text", "SpeakerImageFile"})
+        if (!row.contains(key) || !row[key].is_string()) problem(rp + "/" + key, fmt::format("\"{}\" must be text", key));
+    }
+  }
+}
+
+}  // namespace sim

@@ -1,0 +1,293 @@
+#include "sim/run/script_runner.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "platform/device/device.h"
+#include "platform/loop/engine.h"
+#include "platform/storage/key_value_store.h"
+#include "sim/ar/ar_room_simulation.h"
+#include "sim/host/app_host.h"
+#include "sim/input/scripted_input.h"
+#include "sim/run/trace_collector.h"
+#include "sim/trace/trace.h"
+
+namespace sim {
+
+ScriptRunner::ScriptRunner(AppHost& host, Trace& trace, TraceCollector& collector)
+    : host_(host), trace_(trace), collector_(collector) {}
+
+void ScriptRunner::Step() {
+  host_.Step();
+  collector_.AfterFrame();
+  if (afterFrame_) afterFrame_();
+}
+
+void ScriptRunner::StepFrames(int n) {
+  for (int i = 0; i < n; ++i) Step();
+}
+
+int ScriptRunner::FramesFor(const Duration& d) const {
+  if (d.frames >= 0) return d.frames;
+  return static_cast<int>(std::lround(d.seconds * host_.Engine().GetTime().TargetFrameRate()));
+}
+
+bool ScriptRunner::Holds(const Condition& c, size_t sinceEvent, bool sinceStart, std::string& seen) {
+  const AppSnapshot& s = collector_.Last();
+  bool holds = false;
+  auto eventSince = [&](const char* kind, auto match) {
+    const auto& events = trace_.Events();
+    for (size_t i = sinceStart ? 0 : sinceEvent; i < events.size(); ++i)
+      if (events[i].kind == kind && match(events[i])) return true;
+    return false;
+  };
+  switch (c.kind) {
+    case ConditionKind::Scene:
+      holds = s.scene == c.text;
+      seen = fmt::format("scene {}", s.scene);
+      break;
+    case ConditionKind::State:
+      holds = s.state && *s.state == c.text;
+      seen = s.state ? fmt::format("state {}", *s.state) : "no state machine";
+      break;
+    case ConditionKind::Hint:
+      holds = s.hint && (*s.hint == c.text || s.hintText == c.text);
+      seen = s.hint ? fmt::format("hint {} \"{}\"", *s.hint, s.hintText) : "no hint shown";
+      break;
+    case ConditionKind::Popup:
+    case ConditionKind::AnyPopup: {
+      holds = c.kind == ConditionKind::AnyPopup ? !s.popups.empty()
+                                                : std::find(s.popups.begin(), s.popups.end(), c.text) != s.popups.end();
+      std::string list;
+      for (auto& p : s.popups) list += (list.empty() ? "" : ", ") + fmt::format("\"{}\"", p);
+      seen = s.popups.empty() ? "no popup open" : "popups open: " + list;
+      break;
+    }
+    case ConditionKind::Sound:
+      holds = eventSince("sound", [&](const TraceEvent& e) { return e.text == c.text; });
+      seen = fmt::format("no sound {} started", c.text);
+      break;
+    case ConditionKind::Timeline:
+      holds = s.timeline && *s.timeline == c.text;
+      seen = s.timeline ? fmt::format("timeline {}", *s.timeline) : "no timeline";
+      break;
+    case ConditionKind::Log:
+      holds = eventSince("log", [&](const TraceEvent& e) { return e.text.find(c.text) != std::string::npos; });
+      seen = "no such log line (is the log on?)";
+      break;
+    case ConditionKind::Store: {
+      engine::KeyValueStore& store = host_.Store();
+      const bool has = store.HasKey(c.text);
+      if (!has) {
+        seen = fmt::format("no key {}", c.text);
+      } else if (c.number) {
+        const std::int32_t i = store.GetInt(c.text, INT32_MIN);
+        const float f = store.GetFloat(c.text, NAN);
+        const double v = i != INT32_MIN ? i : f;
+        holds = std::abs(v - *c.number) < 1e-6;
+        seen = fmt::format("{} = {}", c.text, v);
+      } else {
+        holds = true;
+      }
+      break;
+    }
+    case ConditionKind::Active: {
+      engine::Object* o = host_.Engine().FindByPath(c.text).Get();
+      holds = o != nullptr;
+      seen = holds ? "active" : fmt::format("no active object at {}", c.text);
+      break;
+    }
+    case ConditionKind::Quit:
+      holds = s.quitRequested;
+      seen = "the app did not ask to quit";
+      break;
+    case ConditionKind::Photo:
+      holds = eventSince("photo", [](const TraceEvent&) { return true; });
+      seen = "no photo saved";
+      break;
+    case ConditionKind::Url:
+      holds = eventSince("device", [&](const TraceEvent& e) {
+        if (e.text != "app.open_url") return false;
+        for (auto& [k, v] : e.fields)
+          if (k == "args" && v.starts_with(c.text)) return true;
+        return false;
+      });
+      seen = "no such URL opened";
+      break;
+  }
+  if (c.negated) {
+    if (holds) seen = "it held: " + seen;
+    return !holds;
+  }
+  return holds;
+}
+
+static std::string Describe(const Condition& c) {
+  static const char* names[] = {"scene", "state", "hint", "popup", "popup", "sound", "timeline",
+                                "log", "store", "active", "quit", "photo", "url"};
+  std::string s = std::string(c.negated ? "no " : "") + names[static_cast<int>(c.kind)];
+  if (!c.text.empty()) s += " " + c.text;
+  if (c.number) s += fmt::format(" = {}", *c.number);
+  return s;
+}
+
+bool ScriptRunner::Execute(const Command& cmd, RunResult& result, const std::string& file) {
+  ScriptedInput& input = host_.Input();
+  engine::Engine& e = host_.Engine();
+  const glm::vec2 center(e.Screen().width / 2.0f, e.Screen().height / 2.0f);
+  auto fail = [&](const std::string& message) {
+    result.ok = false;
+    result.failure = fmt::format("{}:{}: {}", file, cmd.line, message);
+    trace_.Add("fail", result.failure);
+    return false;
+  };
+  auto tapAt = [&](glm::vec2 p) {
+    input.Down(0, p);
+    Step();
+    input.Up(0);
+    Step();
+  };
+  switch (cmd.kind) {
+    case CommandKind::Wait:
+      StepFrames(FramesFor(cmd.duration));
+      return true;
+    case CommandKind::WaitUntil: {
+      const size_t since = trace_.Events().size();
+      const int limit = FramesFor(cmd.duration);
+      std::string seen;
+      for (int i = 0; i <= limit; ++i) {
+        if (Holds(cmd.condition, since, false, seen)) {
+          ++result.expectationsMet;
+          return true;
+        }
+        if (i < limit) Step();
+      }
+      return fail(fmt::format("waited {:.2f} s for {}; saw {}", limit / static_cast<double>(e.GetTime().TargetFrameRate()),
+                              Describe(cmd.condition), seen));
+    }
+    case CommandKind::Expect: {
+      std::string seen;
+      if (Holds(cmd.condition, 0, true, seen)) {
+        ++result.expectationsMet;
+        trace_.Add("expect", Describe(cmd.condition), {{"line", std::to_string(cmd.line)}});
+        return true;
+      }
+      return fail(fmt::format("expected {}; saw {}", Describe(cmd.condition), seen));
+    }
+    case CommandKind::TapPoint:
+      tapAt(cmd.point);
+      return true;
+    case CommandKind::TapCenter:
+      tapAt(center);
+      return true;
+    case CommandKind::TapObject: {
+      float x = 0, y = 0;
+      std::string why;
+      if (!UiObjectCenter(e, cmd.text, x, y, &why)) return fail("cannot tap: " + why);
+      tapAt({x, y});
+      return true;
+    }
+    case CommandKind::Down:
+      input.Down(cmd.finger, cmd.point);
+      Step();
+      return true;
+    case CommandKind::Move:
+      input.MoveTo(cmd.finger, cmd.point);
+      Step();
+      return true;
+    case CommandKind::Up:
+      input.Up(cmd.finger);
+      Step();
+      return true;
+    case CommandKind::Hold: {
+      input.Down(0, cmd.point);
+      StepFrames(std::max(1, FramesFor(cmd.duration)));
+      input.Up(0);
+      Step();
+      return true;
+    }
+    case CommandKind::Pinch: {
+      const int n = std::max(2, FramesFor(cmd.duration));
+      auto place = [&](float d) {
+        return std::pair{cmd.point - glm::vec2(d / 2, 0), cmd.point + glm::vec2(d / 2, 0)};
+      };
+      auto [a, b] = place(cmd.from);
+      input.Down(0, a);
+      input.Down(1, b);
+      Step();
+      for (int i = 1; i <= n; ++i) {
+        auto [p, q] = place(cmd.from + (cmd.to - cmd.from) * static_cast<float>(i) / static_cast<float>(n));
+        input.MoveTo(0, p);
+        input.MoveTo(1, q);
+        Step();
+      }
+      input.Up(0);
+      input.Up(1);
+      Step();
+      return true;
+    }
+    case CommandKind::Back:
+      input.PressBack();
+      Step();
+      return true;
+    case CommandKind::Pause:
+    case CommandKind::Resume: {
+      const bool paused = cmd.kind == CommandKind::Pause;
+      if (paused) host_.Ar().PauseApp();
+      else host_.Ar().ResumeApp();
+      trace_.Add("app", paused ? "paused" : "resumed");
+      e.SendApplicationPause(paused);
+      Step();
+      return true;
+    }
+    case CommandKind::Camera:
+      if (cmd.look) host_.Ar().Camera().LookAt(cmd.position, *cmd.look);
+      else host_.Ar().Camera().pose.position = cmd.position;
+      return true;
+    case CommandKind::Walk: {
+      const int n = std::max(1, FramesFor(cmd.duration));
+      const glm::vec3 from = host_.Ar().Camera().pose.position;
+      for (int i = 1; i <= n; ++i) {
+        const glm::vec3 p = from + (cmd.position - from) * (static_cast<float>(i) / static_cast<float>(n));
+        if (cmd.look) host_.Ar().Camera().LookAt(p, *cmd.look);
+        else host_.Ar().Camera().pose.position = p;
+        Step();
+      }
+      return true;
+    }
+    case CommandKind::TrackingLost:
+      host_.Ar().LoseTracking();
+      trace_.Add("ar", "tracking lost");
+      return true;
+    case CommandKind::TrackingRegained:
+      host_.Ar().RegainTracking();
+      trace_.Add("ar", "tracking regained");
+      return true;
+    case CommandKind::PictureStopped:
+    case CommandKind::PictureTracked: {
+      const auto& pictures = host_.Ar().GetRoom().pictures;
+      auto it = std::find_if(pictures.begin(), pictures.end(), [&](auto& p) { return p.databaseIndex == cmd.index; });
+      if (it == pictures.end()) return fail(fmt::format("the room has no picture of database index {}", cmd.index));
+      if (cmd.kind == CommandKind::PictureStopped) host_.Ar().StopPictureTracking(it->name);
+      else host_.Ar().ResumePictureTracking(it->name);
+      trace_.Add("ar", fmt::format("picture {} {}", it->name, cmd.kind == CommandKind::PictureStopped ? "stopped" : "tracked"));
+      return true;
+    }
+    case CommandKind::Frame:
+      if (frameRequest_) frameRequest_(cmd.text);
+      return true;
+  }
+  return true;
+}
+
+RunResult ScriptRunner::Run(const Script& script) {
+  RunResult result;
+  for (const Command& cmd : script.commands)
+    if (!Execute(cmd, result, script.file)) break;
+  result.frames = host_.Engine().GetTime().FrameCount();
+  result.simulatedSeconds = host_.Engine().GetTime().Seconds();
+  return result;
+}
+
+}  // namespace sim

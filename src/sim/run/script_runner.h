@@ -1,0 +1,48 @@
+#pragma once
+// Plays an input script on the app, frame by frame, checking its waits and expectations.
+#include <functional>
+#include <string>
+
+#include "sim/script/script.h"
+
+namespace sim {
+
+class AppHost;
+class Trace;
+class TraceCollector;
+
+struct RunResult {
+  bool ok = true;
+  std::string failure;  // "file:line: expected ...; saw ..."
+  int expectationsMet = 0;
+  long long frames = 0;
+  double simulatedSeconds = 0;
+};
+
+class ScriptRunner {
+ public:
+  ScriptRunner(AppHost& host, Trace& trace, TraceCollector& collector);
+
+  // Called after every frame (rendering frames, realtime pacing).
+  void SetAfterFrame(std::function<void()> f) { afterFrame_ = std::move(f); }
+  // Called for "frame [name]".
+  void SetFrameRequest(std::function<void(const std::string&)> f) { frameRequest_ = std::move(f); }
+
+  RunResult Run(const Script& script);
+
+ private:
+  void Step();
+  void StepFrames(int n);
+  int FramesFor(const Duration& d) const;
+  // Whether the condition holds; `seen` says what was seen instead.
+  bool Holds(const Condition& c, size_t sinceEvent, bool sinceStart, std::string& seen);
+  bool Execute(const Command& cmd, RunResult& result, const std::string& file);
+
+  AppHost& host_;
+  Trace& trace_;
+  TraceCollector& collector_;
+  std::function<void()> afterFrame_;
+  std::function<void(const std::string&)> frameRequest_;
+};
+
+}  // namespace sim

@@ -1,0 +1,124 @@
+#include "sim/cli/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/log/log.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// A content folder with an empty title scene and a room: enough to start the app.
+class CommandLine : public ::testing::Test {
+ protected:
+  CommandLine() {
+    content.Write("scenes/Title.json", R"({"objects": [{"name": "Empty"}]})");
+    content.Write("rooms/living_room.json", R"({"name": "r", "planes": [{"id": "floor", "kind": "floor",
+      "height": 0, "rect": {"center": [0, 0], "size": [2, 2]}}]})");
+  }
+  ~CommandLine() override { engine::Log::ClearSinks(); }
+
+  int Run(std::vector<std::string> args) {
+    std::vector<std::string> all = {"velkin-sim"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    return sim::RunCommandLine(static_cast<int>(argv.size()), argv.data());
+  }
+  std::vector<std::string> Common() {
+    return {"--content", content.Path().string(), "--data", (data.Path() / "d").string(), "--quiet", "--fresh"};
+  }
+  std::string Script(const std::string& text) { return content.Write("s.script", text).string(); }
+
+  testing_support::TempDir content, data;
+};
+
+TEST_F(CommandLine, ScriptThatHoldsExitsZero) {
+  auto args = Common();
+  args.insert(args.begin(), {"run", Script("wait 1s\nexpect scene Title\nwait until scene Title\n")});
+  EXPECT_EQ(Run(args), 0);
+}
+
+TEST_F(CommandLine, FailedExpectationExitsOne) {
+  auto args = Common();
+  args.insert(args.begin(), {"run", Script("wait 2f\nexpect scene AR\n")});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run(args), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("s.script:2: expected scene AR; saw scene Title"), std::string::npos) << err;
+}
+
+TEST_F(CommandLine, TimedOutWaitExitsOneWithWhatWasSeen) {
+  auto args = Common();
+  args.insert(args.begin(), {"run", Script("wait until state PLANE_SEARCH timeout 10f\n")});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run(args), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("s.script:1: waited 0.33 s for state PLANE_SEARCH; saw no state machine"), std::string::npos) << err;
+}
+
+struct BadInput {
+  const char* name;
+  std::vector<std::string> extra;
+  const char* profile;   // written to p.json when set
+  const char* script;
+  const char* message;
+};
+
+class CommandLineBadInput : public CommandLine, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(CommandLineBadInput, ExitsTwoNamingFileAndLine) {
+  const BadInput& c = GetParam();
+  auto args = Common();
+  args.insert(args.begin(), {"run", Script(c.script)});
+  for (auto& e : c.extra) args.push_back(e == "PROFILE" ? content.Write("p.json", c.profile).string() : e);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run(args), 2);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(c.message), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineBadInput,
+    ::testing::Values(
+        BadInput{"ScriptUnknownCommand", {}, nullptr, "wait 1s\nfly away\n", "s.script:2: unknown command \"fly\""},
+        BadInput{"ScriptBadDuration", {}, nullptr, "wait forever\n", "s.script:1: expected a duration"},
+        BadInput{"ProfileBadJson", {"--profile", "PROFILE"}, "{\n\"platform\": \"ios\",\n}", "wait 1f\n",
+                 "p.json:3: not valid JSON"},
+        BadInput{"ProfileUnknownKey", {"--profile", "PROFILE"}, "{\"platform\": \"ios\",\n \"colour\": \"red\"}",
+                 "wait 1f\n", "p.json:2: \"colour\": unknown key"},
+        BadInput{"ProfileBadPlatform", {"--profile", "PROFILE"}, "{\"platform\": \"symbian\"}", "wait 1f\n",
+                 "\"platform\": \"symbian\" is not a platform"},
+        BadInput{"ProfileBadScreen", {"--profile", "PROFILE"}, "{\n\"screen\": [1080]}", "wait 1f\n",
+                 "p.json:2: \"screen\": expected [width, height]"},
+        BadInput{"FlagBadCamera", {"--camera", "maybe"}, nullptr, "wait 1f\n", "--camera: \"maybe\" is not a permission"},
+        BadInput{"MissingRoom", {"--room", "/nonexistent/room.json"}, nullptr, "wait 1f\n", "/nonexistent/room.json"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandLine, SameScriptAndSeedGiveTheSameTraceTwice) {
+  const std::string script = Script("wait 5f\ntap 540 960\nhold 100 100 10f\nback\nwait 0.5s\n");
+  auto traceOf = [&](const std::string& file) {
+    auto args = Common();
+    args.insert(args.begin(), {"run", script});
+    args.insert(args.end(), {"--seed", "7", "--trace", file});
+    EXPECT_EQ(Run(args), 0);
+    std::ifstream in(file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+  const std::string a = traceOf((data.Path() / "a.jsonl").string());
+  const std::string b = traceOf((data.Path() / "b.jsonl").string());
+  EXPECT_FALSE(a.empty());
+  EXPECT_EQ(a, b);
+}
+
+}  // namespace
