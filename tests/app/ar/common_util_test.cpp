@@ -125,9 +125,17 @@ TEST_F(CommonUtil, ThePlaneSearchShowsThePointCloudAndTheMarkAndLaterStatesPause
   }
 }
 
-TEST_F(CommonUtil, EveryEntryIntoMotionSelectReleasesUnreferencedAssets) {
+TEST_F(CommonUtil, MotionSelectOpensTheFirstPlayInstructionsOnceAndReleasesAssetsEveryTime) {
+  firstPlayComplete = false;
   StartAr("AR");
   Frames(2);
+  auto instructions = [] {
+    return Ravo::manager::GameUIManager::Slot()
+        ->GetObject()
+        .GetComponentsInChildren<Ravo::popup::PopupBase>()
+        .size();
+  };
+  ASSERT_EQ(instructions(), 0u);
   engine::Resources& resources = host->Resources();
   for (int entry = 0; entry < 2; ++entry) {
     SCOPED_TRACE(entry);
@@ -136,6 +144,7 @@ TEST_F(CommonUtil, EveryEntryIntoMotionSelectReleasesUnreferencedAssets) {
     Util().SetARStateUI(SORVIA_STATE::VELKIN_MOTION_SELECT, false);
     EXPECT_FALSE(resources.IsResident("rooms/living_room"));
     EXPECT_TRUE(Util().isShowPopup);
+    EXPECT_EQ(instructions(), 1u) << "once per scene";
   }
 }
 

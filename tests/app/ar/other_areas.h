@@ -8,6 +8,7 @@
 
 #include "character/sorvia_time_line_manager.h"
 #include "platform/loop/engine.h"
+#include "platform/ui/text.h"
 #include "ui/error_popup.h"
 #include "ui/game_ui_manager.h"
 #include "ui/loading_message.h"
@@ -70,6 +71,14 @@ inline std::vector<Ravo::popup::ErrorPopup*> OpenErrorPopups() {
     for (auto* p : hud->GetObject().GetComponentsInChildren<Ravo::popup::ErrorPopup>())
       if (!p->GetObject().MarkedForDestroy()) out.push_back(p);
   return out;
+}
+
+// The error popup carries the not-supported-device message, or the marker-mode notice.
+inline bool SaysNotSupported(const Ravo::popup::ErrorPopup& popup) {
+  return popup.errorMessage && popup.errorMessage->text == popup.notSupportDeviceMessage;
+}
+inline bool SaysMarkerModeFirst(const Ravo::popup::ErrorPopup& popup) {
+  return popup.errorMessage && popup.errorMessage->text == popup.MarkerModeFirstMessage;
 }
 
 // Closes a popup as its close button does (the close action runs once it has shrunk away).

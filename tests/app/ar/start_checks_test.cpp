@@ -51,10 +51,11 @@ TEST_F(StartChecks, RefusedCameraOnAndroidOpensBothPopupsAndTheTopOneLeadsToTheT
   EXPECT_EQ(log.Count(kUnsupportedLine), 1) << "each watch fires once";
   EXPECT_EQ(log.Count(kCameraLine), 1);
 
-  if (!ar_test::kRealPopups<> || !ar_test::kRealHud<>)
-    GTEST_SKIP() << "the HUD's popups are placeholders here";
   std::vector<Ravo::popup::ErrorPopup*> popups = ar_test::OpenErrorPopups();
   ASSERT_EQ(popups.size(), 2u);
+  EXPECT_TRUE(ar_test::SaysNotSupported(*popups.front()));
+  EXPECT_FALSE(ar_test::SaysNotSupported(*popups.back())) << "the camera popup is the one on top";
+  if (!ar_test::kRealPopups<>) GTEST_SKIP() << "closing needs the real popup base";
   ar_test::ClosePopup(*popups.back());
   EXPECT_TRUE(RunUntil([&] { return engine().ActiveSceneName() == "Title"; }, 120));
   EXPECT_FALSE(QuitRequested());
@@ -69,10 +70,10 @@ TEST_P(UnsupportedDevice, OpensOnlyTheUnsupportedPopupWhichQuits) {
   EXPECT_EQ(log.Count(kUnsupportedLine), 1);
   EXPECT_EQ(log.Count(kCameraLine), 0);
 
-  if (!ar_test::kRealPopups<> || !ar_test::kRealHud<>)
-    GTEST_SKIP() << "the HUD's popups are placeholders here";
   std::vector<Ravo::popup::ErrorPopup*> popups = ar_test::OpenErrorPopups();
   ASSERT_EQ(popups.size(), 1u);
+  EXPECT_TRUE(ar_test::SaysNotSupported(*popups.front()));
+  if (!ar_test::kRealPopups<>) GTEST_SKIP() << "closing needs the real popup base";
   ar_test::ClosePopup(*popups.front());
   EXPECT_TRUE(RunUntil([&] { return QuitRequested(); }, 30));
 }
@@ -110,9 +111,7 @@ TEST_F(StartChecks, RefusedCameraOnIosWaitsForTheFortyFirstFrameAndDropsTheCamer
   EXPECT_EQ(engine::Camera::Main()->clearMode, engine::CameraClear::SolidColor);
   Frames(40);
   EXPECT_EQ(log.Count("Camera permission"), 1);
-  if (ar_test::kRealPopups<> && ar_test::kRealHud<>) {
-    EXPECT_EQ(ar_test::OpenErrorPopups().size(), 1u);
-  }
+  EXPECT_EQ(ar_test::OpenErrorPopups().size(), 1u);
 }
 
 TEST_F(StartChecks, StoragePermissionIsAskedForOnlyWhenNotHeld) {
