@@ -4,7 +4,6 @@
 #include "ar/ar_object_manager.h"
 #include "ar/face_camera.h"
 #include "ar/session_checks.h"
-#include "core/sorvia_state_manager.h"
 #include "platform/ar/ar_anchor.h"
 #include "platform/loop/streams.h"
 #include "ui/error_popup.h"
@@ -28,14 +27,8 @@ void ARCoreManager::OnFirstFrame() {
   GetEngine().Instantiate(ARCorePrefab.name);
   augmentedImageList.clear();
   CommonSetup();
-  switch (Require(SorviaStateManager::Slot(), "SorviaStateManager").GetARMode()) {
-    case AR_MODE::NONMARKER:
-      NonMarkerSetup();
-      break;
-    case AR_MODE::MARKER:
-      MarkerModeSetup();
-      break;
-  }
+  utility::RunModeSetup(
+      *this, [this] { NonMarkerSetup(); }, [this] { MarkerModeSetup(); });
 }
 
 void ARCoreManager::CommonSetup() {

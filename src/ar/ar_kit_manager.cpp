@@ -4,7 +4,6 @@
 #include "ar/ar_object_manager.h"
 #include "ar/face_camera.h"
 #include "ar/session_checks.h"
-#include "core/sorvia_state_manager.h"
 #include "native/native_util_ios.h"
 #include "platform/ar/ar_pose.h"
 #include "platform/loop/streams.h"
@@ -26,14 +25,8 @@ void ARKitManager::OnFirstFrame() {
   frame_ = Service().OnFrame([this](const engine::ar::ArKitFrame& frame) { ARFrameUpdated(frame); });
   centerARPoint = {0.5, 0.5};
   CommonSetup();
-  switch (Require(SorviaStateManager::Slot(), "SorviaStateManager").GetARMode()) {
-    case AR_MODE::NONMARKER:
-      NonMarkerSetup();
-      break;
-    case AR_MODE::MARKER:
-      MarkerModeSetup();
-      break;
-  }
+  utility::RunModeSetup(
+      *this, [this] { NonMarkerSetup(); }, [this] { MarkerModeSetup(); });
 }
 
 void ARKitManager::OnDestroy() {

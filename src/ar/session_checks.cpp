@@ -25,6 +25,18 @@ void WatchWakeUpTap(engine::Component& owner) {
                 }));
 }
 
+void RunModeSetup(const engine::Component& owner, const std::function<void()>& nonMarker,
+                  const std::function<void()>& marker) {
+  switch (owner.Require(manager::SorviaStateManager::Slot(), "SorviaStateManager").GetARMode()) {
+    case manager::AR_MODE::NONMARKER:
+      nonMarker();
+      break;
+    case manager::AR_MODE::MARKER:
+      marker();
+      break;
+  }
+}
+
 void HideMessageCanvas() {
   engine::Engine* e = engine::Engine::Current();
   if (!e) return;

@@ -1,6 +1,6 @@
 #pragma once
-// Pieces of the AR session controller's common setup that both back-ends share: the wake-up tap
-// watch and the error popups of a failed start-up check.
+// Pieces of the AR session controller's start that both back-ends share: the mode dispatch, the
+// wake-up tap watch and the error popups of a failed start-up check.
 #include <functional>
 
 namespace engine {
@@ -16,6 +16,10 @@ namespace Ravo::utility {
 // the primary mouse button just pressed: ARCommonUtil's wake-up tap with the touch-OK flag. Not
 // throttled: a finger held down calls it every frame.
 void WatchWakeUpTap(engine::Component& owner);
+
+// The setup of the scene's AR mode: nonMarker in the plane scene, marker in the picture scene.
+void RunModeSetup(const engine::Component& owner, const std::function<void()>& nonMarker,
+                  const std::function<void()>& marker);
 
 // The scene object tagged "MessageCanvas", if any, goes inactive.
 void HideMessageCanvas();
