@@ -1,8 +1,8 @@
 // One frame of the plane search in the "AR" scene on the simulated phone, the whole frame as the
-// app runs it: the AR service's Tick, the anchor mark's centre hit test and move, the hint and
-// loading-message calls, the tap and wake-up watches, the camera ray, and the point cloud drawn as
-// 2,000 frozen particles on every frame with a new cloud (every other frame, as the service
-// updates it). The HUD and hint bar are bare placeholders here, so their own cost is not counted.
+// app runs it: the AR service's Tick, the anchor mark's centre hit test and move, the hint bar and
+// loading message, the HUD, the tap and wake-up watches, the camera ray, and the point cloud drawn
+// as 2,000 frozen particles on every frame with a new cloud (every other frame, as the service
+// updates it). Managers of areas not yet in the tree are bare placeholders and cost nothing here.
 // The target is 30 us a frame.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
