@@ -20,6 +20,26 @@ std::string Field(const nlohmann::json& row, const char* key) {
   return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// The rows of the first sheet; null, with an error naming the file and the place, when the
+// scenario does not have that shape (it then reads as a scenario without pages).
+const nlohmann::json* FirstSheetRows(const engine::JsonAsset& asset) {
+  const nlohmann::json& story = asset.Json();
+  const char* problem = nullptr;
+  const nlohmann::json* rows = nullptr;
+  if (!story.is_object() || !story.contains("sheets") || !story["sheets"].is_array()) {
+    problem = "/sheets: expected a list of sheets";
+  } else if (story["sheets"].empty()) {
+    problem = "/sheets: no sheet";
+  } else if (const nlohmann::json& sheet = story["sheets"][0];
+             !sheet.is_object() || !sheet.contains("list") || !sheet["list"].is_array()) {
+    problem = "/sheets/0/list: expected a list of rows";
+  } else {
+    rows = &sheet["list"];
+  }
+  if (problem) engine::Log::Error("{} ({}): {}", asset.Path(), asset.File().string(), problem);
+  return rows;
+}
+
 }  // namespace
 
 void MessageManager::DescribeFields(engine::Fields<MessageManager>& f) {
@@ -46,6 +66,10 @@ void MessageManager::OnFirstFrame() {
 }
 
 void MessageManager::LoadScenario(const std::string& ScenarioAssetName, std::function<void()> onFinishedRead) {
+  // A page of the previous scenario may still be typing: it must neither finish into the window nor
+  // make the first NextPage below only complete it.
+  messageAnimation.Kill();
+  messageAnimation = {};
   onFinishedReadCallback = nullptr;
   if (auto* t = messageText.Get()) t->text.clear();
   if (auto* t = speakerText.Get()) t->text.clear();
@@ -60,12 +84,7 @@ void MessageManager::LoadScenario(const std::string& ScenarioAssetName, std::fun
   engine::Resources* resources = ResourcesOf(GetEngine());
   std::shared_ptr<const engine::JsonAsset> asset = resources ? resources->LoadJson("STORY/" + ScenarioAssetName) : nullptr;
   if (!asset) return;
-  const nlohmann::json& story = asset->Json();
-  const nlohmann::json* rows = nullptr;
-  if (story.is_object() && story.contains("sheets") && story["sheets"].is_array() && !story["sheets"].empty()) {
-    const nlohmann::json& sheet = story["sheets"][0];
-    if (sheet.is_object() && sheet.contains("list") && sheet["list"].is_array()) rows = &sheet["list"];
-  }
+  const nlohmann::json* rows = FirstSheetRows(*asset);
   if (rows) {
     for (const nlohmann::json& row : *rows) {
       Message m{Field(row, "Text"), Field(row, "Speaker"), Field(row, "SpeakerImageFile")};
@@ -103,10 +122,8 @@ void MessageManager::NextPage() {
       image->color = {1, 1, 1, image->sprite ? 1.0f : 0.0f};
     }
     if (auto* t = messageText.Get()) t->text.clear();
-    if (engine::Object* plate = speakerWindow.Get()) {
-      plate->SetActive(!page.speakerName.empty());
-      if (auto* t = speakerText.Get(); t && !page.speakerName.empty()) t->text = page.speakerName;
-    }
+    if (engine::Object* plate = speakerWindow.Get()) plate->SetActive(!page.speakerName.empty());
+    if (auto* t = speakerText.Get(); t && !page.speakerName.empty()) t->text = page.speakerName;
     const double duration = oneCharaCaptionSpeed * engine::CountVisibleCodePoints(page.messageText);
     engine::Ref<engine::Text> target = messageText;
     messageAnimation = engine::Tweens::Text(
@@ -114,11 +131,16 @@ void MessageManager::NextPage() {
           if (auto* t = target.Get()) t->text = s;
         },
         page.messageText, duration);
-    messageAnimation.SetLink(GetObjectHandle()).OnComplete([this] { messageAnimation = {}; });
+    messageAnimation.SetEase(engine::Ease::Linear).SetLink(GetObjectHandle()).OnComplete([this] {
+      messageAnimation = {};
+    });
     ++messageIndex;
     return;
   }
   if (onFinishedReadCallback) {
+    // The finished scenario's pictures go, except the one still on show until the caller hides
+    // the window.
+    speakerSpriteCacheDic.clear();
     if (engine::Resources* resources = ResourcesOf(GetEngine())) resources->ReleaseUnused();
     auto callback = onFinishedReadCallback;  // stays stored: each further tap calls it again
     callback();

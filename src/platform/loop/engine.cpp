@@ -12,6 +12,18 @@ namespace {
 Engine* g_current = nullptr;
 
 std::string StepName(const Component& c, std::string_view step) { return fmt::format("{}.{}", c.TypeName(), step); }
+
+// Guarded for the steps that run every frame: the step's name is only made when it throws.
+template <class F>
+void GuardedStep(const Component& c, std::string_view step, F&& f) noexcept {
+  try {
+    std::forward<F>(f)();
+  } catch (const std::exception& e) {
+    ReportUnhandled(StepName(c, step), e.what());
+  } catch (...) {
+    ReportUnhandled(StepName(c, step), "unknown exception");
+  }
+}
 }  // namespace
 
 double StreamTimeSeconds() { return g_current ? g_current->GetTime().Seconds() : 0; }
@@ -343,9 +355,9 @@ void Engine::RunUpdates(bool late) {
     Component* c = all_[i];
     if (!c || !c->started_ || !c->IsActiveAndEnabled()) continue;
     if (late) {
-      Guarded(StepName(*c, "OnLateUpdate"), [&] { c->OnLateUpdate(); });
+      GuardedStep(*c, "OnLateUpdate", [&] { c->OnLateUpdate(); });
     } else {
-      Guarded(StepName(*c, "OnUpdate"), [&] { c->OnUpdate(); });
+      GuardedStep(*c, "OnUpdate", [&] { c->OnUpdate(); });
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/sorvia_initializer.h"
 #include "platform/ar/ar_bridge.h"
 #include "platform/ar/register_ar_session.h"
 #include "platform/audio/audio_components.h"
@@ -54,6 +55,8 @@ struct AppHost::Parts {
   std::unique_ptr<SimArKitService> arKit;
   std::unique_ptr<engine::AudioOutput> audio;
   std::unique_ptr<engine::EventSystem> eventSystem;
+  // Keeps the app's log on although the Title scene switches it off, as options.logEnabled asks.
+  Ravo::utility::LogSwitchOverride keepLogOn;
   ScriptedInput input;
 
   ~Parts() {
@@ -139,6 +142,7 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
 
   p.audio = std::make_unique<engine::AudioOutput>(e);
   p.eventSystem = std::make_unique<engine::EventSystem>(e);
+  if (options.logEnabled) e.Services().Set<Ravo::utility::LogSwitchOverride>(&p.keepLogOn);
   e.Services().Set<engine::Resources>(p.resources.get());
   e.Services().Set<engine::KeyValueStore>(p.store.get());
   e.Services().Set<engine::ContentLibrary>(p.content.get());

@@ -1,6 +1,9 @@
 #include "sim/run/app_probe.h"
 
+#include "character/sorvia_time_line_manager.h"
 #include "core/sorvia_state_manager.h"
+#include "platform/timeline/timeline_asset.h"
+#include "platform/timeline/timeline_player.h"
 #include "ui/sub_popup.h"
 #include "platform/device/device.h"
 #include "platform/loop/engine.h"
@@ -12,6 +15,13 @@ AppSnapshot TakeSnapshot(engine::Engine& engine) {
   AppSnapshot s;
   s.scene = engine.ActiveSceneName();
   if (auto* m = Ravo::manager::SorviaStateManager::Slot()) s.state = std::string(Ravo::manager::Name(m->SorviaState));
+  if (auto* director = Ravo::manager::SorviaTimeLineManager::Slot()) {
+    if (engine::TimelinePlayer* player = director->director.Get(); player && player->Asset()) {
+      std::string name = player->Asset()->Name();
+      if (name.starts_with("TIMELINE/")) name = name.substr(9);
+      s.timeline = name;
+    }
+  }
   if (SubPopup* hint = SubPopup::Slot(); hint && hint->GetObject().ActiveInHierarchy() &&
                                          hint->showTextType != SUBPOPUP_TEXT::NONE) {
     const auto i = static_cast<size_t>(hint->showTextType);

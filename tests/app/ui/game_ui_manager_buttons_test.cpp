@@ -5,6 +5,8 @@
 
 #include "ar/ar_common_util.h"
 #include "character/sorvia_time_line_manager.h"
+#include "character/sorvia_timeline_effect_manager.h"
+#include "platform/timeline/timeline_player.h"
 #include "hud_fixture.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/image.h"
@@ -29,8 +31,14 @@ class PauseButton : public HudTest {
     ASSERT_TRUE(image);
     image->sprite = nullptr;  // so that a refresh of the icon shows
   }
+  // A director that can pause: its timeline player and the effects beside it.
   SorviaTimeLineManager& AddDirector() {
-    return engine().CreateObject("World")->AddComponent<SorviaTimeLineManager>();
+    engine::ObjectHandle world = engine().CreateObject("World");
+    auto& player = world->AddComponent<engine::TimelinePlayer>();
+    world->AddComponent<Ravo::manager::SorviaTimelineEffectManager>();
+    auto& director = world->AddComponent<SorviaTimeLineManager>();
+    director.director = engine::Ref<engine::TimelinePlayer>(&player);
+    return director;
   }
   engine::Image* image = nullptr;
 };
@@ -38,6 +46,7 @@ class PauseButton : public HudTest {
 TEST_F(PauseButton, WorksFromTheSummonedCharacterOn) {
   SorviaTimeLineManager& director = AddDirector();
   SetState(S::PLANE_SEARCH);
+  image->sprite = nullptr;  // the director may have refreshed the icon on its own
   Tap(Hud().pauseButton);
   EXPECT_EQ(image->sprite, nullptr) << "disabled while searching";
 
@@ -55,6 +64,8 @@ TEST_F(PauseButton, WithoutADirectorTheClickIsDroppedAfterOpeningTheThrottle) {
   Tap(Hud().pauseButton);
   EXPECT_EQ(image->sprite, nullptr);
   AddDirector();
+  Frames(1);
+  image->sprite = nullptr;  // the director may have refreshed the icon on its own
   Tap(Hud().pauseButton);
   EXPECT_EQ(image->sprite, nullptr) << "the dropped click still opened the 1 s window";
   Seconds(1);

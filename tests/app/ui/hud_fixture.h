@@ -119,6 +119,7 @@ class HudTest : public AppTest {
   // A volume holder at these levels, and the settings popup opened from the HUD's button.
   Ravo::popup::SettingPopup* OpenSettings(float se, float voice) {
     volumes = &engine().CreateObject("Volumes")->AddComponent<VolumeManager>();
+    Frames(1);  // the holder takes its stored levels on its first frame; these replace them
     volumes->SeVolume = se;
     volumes->VoiceVolume = voice;
     SetState(SORVIA_STATE::VELKIN_MOTION_SELECT);
