@@ -8,6 +8,7 @@
 #include "native/native_util_ios.h"
 #include "other_areas.h"
 #include "platform/device/device.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/sphere_collider.h"
 #include "platform/render/camera.h"
 #include "sim/ar/sim_arcore_service.h"
@@ -133,34 +134,51 @@ TEST_F(StartChecks, StoragePermissionIsAskedForOnlyWhenNotHeld) {
 }
 
 // A held finger on the summoned character wakes him on every frame (the flag is cleared between
-// frames to see each call); in any other state the watch never calls.
+// frames to see each call); on scenery, or in any other state, the watch wakes nothing.
 TEST_F(StartChecks, HeldFingerCallsTheWakeUpEveryFrameOnlyWhileSummoned) {
   StartAr("AR", RuntimePlatform::Android);
-  LookAtFloor();
-  Frames(2);
+  ASSERT_TRUE(PlaceWorld());
   if (!ar_test::kRealDirector<>) GTEST_SKIP() << "the timeline director is a placeholder here";
-  // Something on the character's layer under the finger, and a director to wake.
-  engine::Transform& camera = engine::Camera::Main()->GetTransform();
-  engine::ObjectHandle target = engine().CreateObject("CharacterStandIn");
-  target->SetLayer(engine::kLayerARVelkin);
-  target->GetTransform().SetPosition(camera.Position() + camera.Forward() * 1.0f);
-  target->AddComponent<engine::SphereCollider>();
-  if (!Ravo::manager::SorviaTimeLineManager::Slot())
-    engine().CreateObject("Director")->AddComponent<Ravo::manager::SorviaTimeLineManager>();
+  engine::Camera& camera = *engine::Camera::Main();
+  const auto onCharacter = [&](glm::vec2 at) {
+    return engine::Physics::Raycast(camera.ScreenPointToRay(at), engine::Physics::kInfinity,
+                                    engine::MaskOf(engine::kLayerARVelkin))
+        .has_value();
+  };
+  ASSERT_TRUE(onCharacter(Centre()));
 
-  SetState(SORVIA_STATE::VELKIN_SUMMON);
-  Frames(1);
   host->Input().Down(0, Centre());
+  Frames(1);  // the touch counts from the frame after it began
   for (int frame = 0; frame < 5; ++frame) {
     ar_test::ClearWakeFlag();
     Frames(1);
     EXPECT_TRUE(ar_test::WakeFlag()) << "frame " << frame;
   }
-  SetState(SORVIA_STATE::VELKIN_MOTION_SELECT);
-  Frames(1);
+  host->Input().Up(0);
+  Frames(2);
+
+  // Scenery under the finger: the wake-up ray sees only the character's layer.
+  const glm::vec2 corner(60, 60);
+  const engine::Ray toCorner = camera.ScreenPointToRay(corner);
+  engine::ObjectHandle scenery = engine().CreateObject("Scenery");
+  scenery->SetLayer(engine::kLayerARWorld);
+  scenery->GetTransform().SetPosition(toCorner.GetPoint(0.5f));
+  scenery->AddComponent<engine::SphereCollider>();
+  ASSERT_TRUE(engine::Physics::Raycast(toCorner));
+  ASSERT_FALSE(onCharacter(corner));
+  host->Input().Down(0, corner);
   ar_test::ClearWakeFlag();
-  Frames(3);
-  EXPECT_FALSE(ar_test::WakeFlag());
+  Frames(4);
+  EXPECT_FALSE(ar_test::WakeFlag()) << "on the scenery";
+  host->Input().Up(0);
+  Frames(2);
+
+  SetState(SORVIA_STATE::VELKIN_PLAYING_MOTION);
+  Frames(1);
+  host->Input().Down(0, Centre());
+  ar_test::ClearWakeFlag();
+  Frames(4);
+  EXPECT_FALSE(ar_test::WakeFlag()) << "not summoned";
   host->Input().Up(0);
 }
 
