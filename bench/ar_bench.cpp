@@ -2,7 +2,7 @@
 // app runs it: the AR service's Tick, the anchor mark's centre hit test and move, the hint bar and
 // loading message, the HUD, the tap and wake-up watches, the camera ray, and the point cloud drawn
 // as 2,000 frozen particles on every frame with a new cloud (every other frame, as the service
-// updates it). Managers of areas not yet in the tree are bare placeholders and cost nothing here.
+// updates it). The save store, which the title scene would have brought, is added bare.
 // The target is 30 us a frame.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
