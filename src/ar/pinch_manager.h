@@ -1,5 +1,9 @@
-// STUB: owned by Z; replaced when merged.
 #pragma once
+// Turns two-finger gestures into a stream of distance changes in pixels (current minus previous
+// frame of the same gesture: positive as the fingers part). A gesture ends on the first frame with
+// fewer than two touches, so its first frame publishes nothing and no change spans two gestures.
+#include <optional>
+
 #include "core/singleton_behaviour.h"
 #include "platform/rx/observable.h"
 #include "platform/rx/subject.h"
@@ -10,7 +14,16 @@ class PinchManager : public SingletonBehaviour<PinchManager> {
  public:
   engine::Observable<float> OnPinch() const { return engine::Observable<float>::FromSubject(onPinch); }
 
+  // The stream itself: publishing is this manager's business (and a test's).
   engine::Subject<float> onPinch;
+
+ protected:
+  void OnFirstFrame() override;
+
+ private:
+  void Measure();
+
+  std::optional<float> previous_;  // the last distance of the running gesture
 };
 
 }  // namespace Ravo::manager

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "platform/log/log.h"
 #include "platform/rx/guard.h"
@@ -440,6 +441,15 @@ void Engine::FlushDestroyed() {
     std::vector<Object*> doomed;
     for (auto& h : roots)
       if (Object* o = Find(h)) CollectSubtree(*o, doomed);
+    // A root queued inside another queued tree is listed twice: keep its later place (after its
+    // parent), so its steps run once and it is freed once, before the parent.
+    {
+      std::unordered_set<Object*> seen;
+      std::vector<Object*> once;
+      for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
+        if (seen.insert(*it).second) once.push_back(*it);
+      doomed.assign(once.rbegin(), once.rend());
+    }
     // Disable and destroy steps first, while the whole tree still resolves.
     for (Object* o : doomed) {
       for (size_t i = 0; i < o->components_.size(); ++i) {
@@ -466,7 +476,7 @@ void Engine::FlushDestroyed() {
     // Free in reverse so children go before parents.
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
       Object* o = *it;
-      if (!Find(o->handle_)) continue;  // listed twice (a root inside another doomed tree)
+      if (!Find(o->handle_)) continue;
       for (auto& c : o->components_) {
         std::replace(all_.begin(), all_.end(), c.get(), static_cast<Component*>(nullptr));
         components_.Erase(c->handle_.Id());

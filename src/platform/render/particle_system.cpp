@@ -82,6 +82,12 @@ void ParticleSystem::SetParticles(std::span<const Particle> particles) {
   particles_.assign(particles.begin(), particles.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
+void ParticleSystem::SetParticles(std::vector<Particle>&& particles) {
+  if (particles.size() > static_cast<size_t>(std::max(0, maxParticles)))
+    particles.resize(static_cast<size_t>(std::max(0, maxParticles)));
+  particles_ = std::move(particles);
+}
+
 void ParticleSystem::SetTime(float seconds) {
   time_ = std::max(0.0f, seconds);
 }

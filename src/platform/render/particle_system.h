@@ -55,6 +55,9 @@ class ParticleSystem : public Component {
   int GetParticles(std::span<Particle> out) const;
   // Replaces every particle by these (as far as maxParticles allows).
   void SetParticles(std::span<const Particle> particles);
+  // The same, taking the array over instead of copying it (for callers that write thousands of
+  // particles every frame).
+  void SetParticles(std::vector<Particle>&& particles);
   const std::vector<Particle>& Particles() const { return particles_; }
 
   float Time() const { return time_; }

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "core/sorvia_initializer.h"
+#include "platform/ar/ar_bridge.h"
+#include "platform/ar/register_ar_session.h"
 #include "platform/audio/audio_components.h"
 #include "platform/audio/audio_output.h"
 #include "platform/content/content_library.h"
@@ -37,6 +39,7 @@ void RegisterAllComponents(engine::ComponentRegistry& registry) {
   engine::RegisterRenderComponents(registry);
   engine::RegisterPhysicsComponents(registry);
   engine::RegisterTimelineComponents(registry);
+  engine::ar::RegisterArSessionComponents(registry);
   Ravo::RegisterAppComponents(registry);
 }
 
@@ -132,7 +135,6 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
     e.Services().Set<engine::ar::ArCoreService>(p.arCore.get());
     e.Services().Set<engine::ar::ArService>(p.arCore.get());
   }
-  engine::ar::ArService* ar = e.Services().Get<engine::ar::ArService>();
   // The room's images are resource paths; a ".png" written out in the room file is allowed.
   p.cameraImage = std::make_unique<RoomCameraImage>(host->Ar(), [&p](const std::string& path) {
     std::string_view resource = path;
@@ -140,7 +142,13 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
     return p.resources ? p.resources->LoadTexture(resource) : nullptr;
   });
   e.Services().Set<engine::CameraBackground>(p.cameraImage.get());
-  e.AddPhaseHook(engine::Phase::AR, [ar, &e] { ar->Tick(e.GetTime().FrameCount(), e.GetTime().Seconds()); });
+  // The phone's screen is the app's rendering size (AR scenes render smaller): hit tests take
+  // pixels of that screen. This hook runs before the bridge's Tick.
+  ArRoomSimulation& arSim = p.arCore ? p.arCore->Simulation() : p.arKit->Simulation();
+  e.AddPhaseHook(engine::Phase::AR, [&arSim, &e] {
+    arSim.Camera().screenSize = {e.Screen().width, e.Screen().height};
+  });
+  engine::ar::ArBridge::Install(e, *e.Services().Get<engine::ar::ArService>());
 
   p.audio = std::make_unique<engine::AudioOutput>(e);
   p.eventSystem = std::make_unique<engine::EventSystem>(e);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,23 @@ TEST_F(ObjectLifecycle, HandleReadsPresentUntilEndOfFrameThenEmpty) {
   ObjectHandle again = Create("b");
   EXPECT_FALSE(h);
   EXPECT_TRUE(again);
+}
+
+// A child queued before its parent is in the parent's tree as well: its steps run once and both go.
+TEST_F(ObjectLifecycle, ChildDestroyedBeforeItsParentGoesOnce) {
+  ObjectHandle parent = Create("parent");
+  ObjectHandle child = Create("child", parent);
+  parent->AddComponent<Recorder>(j, "parent");
+  child->AddComponent<Recorder>(j, "child");
+  Frames(1);
+  j.entries.clear();
+  engine->Destroy(child);
+  engine->Destroy(parent);
+  Frames(1);
+  EXPECT_FALSE(parent);
+  EXPECT_FALSE(child);
+  EXPECT_EQ(std::count(j.entries.begin(), j.entries.end(), "child.destroy"), 1);
+  EXPECT_EQ(std::count(j.entries.begin(), j.entries.end(), "parent.destroy"), 1);
 }
 
 TEST_F(ObjectLifecycle, InactiveObjectCreatesOnlyWhenFirstActivated) {
