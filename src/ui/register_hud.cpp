@@ -18,9 +18,5 @@ void RegisterHudComponents(engine::ComponentRegistry& registry) {
   registry.Register<popup::SimpleMessagePopup>();
   registry.Register<popup::HowToPlayPopup>();
   registry.Register<popup::SettingPopup>();
-#ifdef VELKIN_STUB_POPUP_BASE
-  // Until the popup base arrives its owner does not register it; the first-play template needs it.
-  registry.Register<popup::PopupBase>();
-#endif
 }
 }  // namespace Ravo

@@ -223,6 +223,9 @@ engine::ar::ArConnection SimArKitService::OnFrame(std::function<void(const ArKit
   return frameHandlers_.Add(std::move(handler));
 }
 engine::ar::ArConnection SimArKitService::OnImageAnchorAdded(std::function<void(const ImageAnchor&)> handler) {
+  // Each AR scene starts a session of its own, whose anchors are added afresh as the camera sees
+  // the pictures; one service serves all scenes here, so a new listener forgets the old anchors.
+  for (ImageAnchorState& image : images_) image.exists = false;
   return imageAdded_.Add(std::move(handler));
 }
 engine::ar::ArConnection SimArKitService::OnImageAnchorUpdated(std::function<void(const ImageAnchor&)> handler) {
@@ -232,6 +235,7 @@ engine::ar::ArConnection SimArKitService::OnImageAnchorRemoved(std::function<voi
   return imageRemoved_.Add(std::move(handler));
 }
 engine::ar::ArConnection SimArKitService::OnEnvironmentProbeAdded(std::function<void(const EnvironmentProbe&)> handler) {
+  for (ProbeState& probe : probes_) probe.exists = false;  // a new session, as for image anchors
   return probeAdded_.Add(std::move(handler));
 }
 engine::ar::ArConnection SimArKitService::OnEnvironmentProbeUpdated(std::function<void(const EnvironmentProbe&)> handler) {

@@ -26,16 +26,11 @@ constexpr bool kRealHud = requires(Hud& h) {
   h.ErrorPopupPrefab;
 };
 // The popup base's placeholder has the real one's members but none of its behaviour.
-#ifdef VELKIN_STUB_POPUP_BASE
-template <class Popup = Ravo::popup::ErrorPopup>
-constexpr bool kRealPopups = false;
-#else
 template <class Popup = Ravo::popup::ErrorPopup>
 constexpr bool kRealPopups = requires(Popup& p) {
   p.Hide(true);
   p.OnClosePopupCompleteCallback;
 };
-#endif
 template <class Director = Ravo::manager::SorviaTimeLineManager>
 constexpr bool kRealDirector = requires(Director& d) {
   d.elvarnWakeFlg;

@@ -103,9 +103,6 @@ TEST_F(StartChecks, RefusedCameraOnIosWaitsForTheFortyFirstFrameAndDropsTheCamer
   EXPECT_TRUE(canvas->ActiveSelf());
   ASSERT_NE(engine::Camera::Main(), nullptr);
   EXPECT_EQ(engine::Camera::Main()->clearMode, engine::CameraClear::CameraImage);
-#ifdef VELKIN_STUB_NATIVE_UTIL_IOS
-  GTEST_SKIP() << "the iOS camera query is a placeholder here";
-#endif
   Frames(1);
   EXPECT_EQ(log.Count("Camera permission"), 1);
   EXPECT_FALSE(canvas->ActiveSelf());

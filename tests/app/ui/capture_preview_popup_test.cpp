@@ -25,11 +25,7 @@ class PreviewPopup : public CaptureFlow {
   }
   // The popups' base closes them; its stand-in does not.
   static bool PopupsClose() {
-#ifdef VELKIN_STUB_POPUP_BASE
-    return false;
-#else
     return true;
-#endif
   }
   int Saves() const {
     int n = 0;

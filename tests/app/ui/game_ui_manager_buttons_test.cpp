@@ -271,9 +271,6 @@ TEST_F(HudTest, ResetGoesBackToThePlaneSearchRememberingTheIdleState) {
   SetState(S::VELKIN_PLAYING_MOTION);
   Tap(Hud().resetButton);
   EXPECT_TRUE(log.Contains("RESET"));
-#ifdef VELKIN_STUB_AR_COMMON_UTIL
-  GTEST_SKIP() << "the tracking-lost step arrives with the AR flow utilities";
-#endif
   Frames(1);
   EXPECT_EQ(States().SorviaState, S::PLANE_SEARCH);
   EXPECT_EQ(ar.lostTrackingBeforeState, S::VELKIN_MOTION_SELECT);

@@ -40,9 +40,6 @@ TEST_F(SettingPopupTest, SlidersStartAtTheCurrentVolumes) {
 }
 
 TEST_F(SettingPopupTest, MovingASliderChangesTheVolumeAtOnce) {
-#ifdef VELKIN_STUB_VOLUME_MANAGER
-  GTEST_SKIP() << "the volumes arrive with the volume holder";
-#endif
   setting->bgmSlider->SetValue(0.9f);
   setting->voiceSlider->SetValue(0.1f);
   EXPECT_FLOAT_EQ(volumes->SeVolume, 0.9f);
@@ -78,9 +75,6 @@ TEST_F(SettingPopupTest, TheMarkerOverlayShowsOnItsButtonAndHidesOnATap) {
 }
 
 TEST_F(SettingPopupTest, OneBackPressClosesHowToPlayAndSettingsAndStoresTheVolumesOnce) {
-#ifdef VELKIN_STUB_POPUP_BASE
-  GTEST_SKIP() << "closing arrives with the popup base";
-#endif
   engine().CreateObject("Platform")->AddComponent<Ravo::manager::PlatformChecker>().platform =
       Ravo::manager::PLATFORM::ANDROID;
   Tap(setting->howToPlayButton->GetObject());

@@ -230,6 +230,17 @@ TEST_F(ArKitImages, ResetRemovesAnchorsAndTheyComeBackAsNewOnes) {
   EXPECT_NE(identifiers_[0], identifiers_[2]);
 }
 
+TEST_F(ArKitImages, ANewSessionsListenerHearsThePicturesAddedAgain) {
+  LookAtMarker(service_.Simulation());
+  Run();
+  Take();
+  // The next AR scene registers its own handlers: its session adds the anchors afresh.
+  std::vector<std::string> next;
+  auto connection = service_.OnImageAnchorAdded([&](const ImageAnchor& a) { next.push_back(a.referenceName); });
+  Run();
+  EXPECT_THAT(next, ::testing::ElementsAre("marker"));
+}
+
 class ArKitImagesWithPoster : public ArKitImages {
  protected:
   static ArSimConfig WithPoster() {
