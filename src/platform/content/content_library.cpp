@@ -26,15 +26,6 @@ bool SafeName(std::string_view name) {
 const std::set<std::string> kNodeKeys = {"name", "tag", "layer", "active", "position", "rotation",
                                          "scale", "template", "components", "children"};
 
-std::string Escape(const std::string& key) {
-  std::string out;
-  for (char c : key) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -126,7 +117,7 @@ ObjectHandle ContentLibrary::BuildNode(const void* nodePtr, const std::string& p
     return {};
   }
   for (auto& [key, value] : node.items())
-    if (!kNodeKeys.count(key)) Report(doc, pointer + "/" + Escape(key), fmt::format("unknown key \"{}\"", key));
+    if (!kNodeKeys.count(key)) Report(doc, pointer + "/" + EscapePointerToken(key), fmt::format("unknown key \"{}\"", key));
 
   ObjectHandle h;
   if (node.contains("template")) {
@@ -200,7 +191,7 @@ ObjectHandle ContentLibrary::BuildNode(const void* nodePtr, const std::string& p
       Component& c = type->add(o);
       for (auto& [key, value] : cn.items()) {
         if (key == "type") continue;
-        const std::string fp = cp + "/" + Escape(key);
+        const std::string fp = cp + "/" + EscapePointerToken(key);
         if (key == "enabled") {
           if (value.is_boolean()) c.SetEnabled(value.get<bool>());
           else Report(doc, fp, "expected true or false");

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/content/json_lines.h"
 #include "platform/object/handle.h"
 #include "platform/object/object.h"
 
@@ -10,15 +11,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 const Json& J(const void* p) { return *static_cast<const Json*>(p); }
 
-std::string EscapePointerToken(const std::string& key) {
-  std::string out;
-  for (char c : key) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
-  }
-  return out;
-}
 }  // namespace
 
 FieldNode::Type FieldNode::GetType() const {

@@ -33,15 +33,6 @@ class Scanner {
     ++i_;
     return out;
   }
-  static std::string Escape(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-      if (c == '~') out += "~0";
-      else if (c == '/') out += "~1";
-      else out += c;
-    }
-    return out;
-  }
   void Value(const std::string& pointer, int depth) {
     if (depth > 512 || i_ >= s_.size()) return;
     out_.emplace(pointer, line_);
@@ -55,7 +46,7 @@ class Scanner {
         Skip();
         if (i_ < s_.size() && s_[i_] == ':') ++i_;
         Skip();
-        Value(pointer + "/" + Escape(key), depth + 1);
+        Value(pointer + "/" + EscapePointerToken(key), depth + 1);
         Skip();
         if (i_ < s_.size() && s_[i_] == ',') {
           ++i_;
@@ -94,6 +85,16 @@ class Scanner {
 };
 
 }  // namespace
+
+std::string EscapePointerToken(std::string_view key) {
+  std::string out;
+  for (char c : key) {
+    if (c == '~') out += "~0";
+    else if (c == '/') out += "~1";
+    else out += c;
+  }
+  return out;
+}
 
 JsonLines::JsonLines(std::string_view text) { Scanner(text, lines_).Run(); }
 

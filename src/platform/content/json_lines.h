@@ -6,6 +6,9 @@
 
 namespace engine {
 
+// A JSON pointer token for an object key ("~" → "~0", "/" → "~1").
+std::string EscapePointerToken(std::string_view key);
+
 class JsonLines {
  public:
   explicit JsonLines(std::string_view text);

@@ -14,6 +14,19 @@ Engine* g_current = nullptr;
 
 std::string StepName(const Component& c, std::string_view step) { return fmt::format("{}.{}", c.TypeName(), step); }
 
+// Runs a coroutine to its next wait; what it throws is reported like a throwing step.
+void ResumeGuarded(Coroutine::Handle h, const Component& owner) {
+  h.resume();
+  if (!h.promise().error) return;
+  try {
+    std::rethrow_exception(h.promise().error);
+  } catch (const std::exception& e) {
+    ReportUnhandled(StepName(owner, "coroutine"), e.what());
+  } catch (...) {
+    ReportUnhandled(StepName(owner, "coroutine"), "unknown exception");
+  }
+}
+
 // Guarded for the steps that run every frame: the step's name is only made when it throws.
 template <class F>
 void GuardedStep(const Component& c, std::string_view step, F&& f) noexcept {
@@ -248,17 +261,7 @@ void Engine::EndCreationBatch() {
 void Engine::StartCoroutine(Component& owner, Coroutine coroutine) {
   Coroutine::Handle h = coroutine.Release();
   if (!h) return;
-  const std::string where = StepName(owner, "coroutine");
-  h.resume();
-  if (h.promise().error) {
-    try {
-      std::rethrow_exception(h.promise().error);
-    } catch (const std::exception& e) {
-      ReportUnhandled(where, e.what());
-    } catch (...) {
-      ReportUnhandled(where, "unknown exception");
-    }
-  }
+  ResumeGuarded(h, owner);
   if (h.done()) {
     h.destroy();
     return;
@@ -296,17 +299,7 @@ void Engine::ResumeCoroutines(bool endOfFrame) {
     }
     if (!ready) continue;
     Coroutine::Handle h = rc.handle;
-    const std::string where = StepName(*owner, "coroutine");
-    h.resume();
-    if (h.promise().error) {
-      try {
-        std::rethrow_exception(h.promise().error);
-      } catch (const std::exception& e) {
-        ReportUnhandled(where, e.what());
-      } catch (...) {
-        ReportUnhandled(where, "unknown exception");
-      }
-    }
+    ResumeGuarded(h, *owner);
     if (h.done() || h.promise().error) {
       h.destroy();
       coroutines_[i].handle = {};
