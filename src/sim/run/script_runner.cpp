@@ -98,6 +98,17 @@ bool ScriptRunner::Holds(const Condition& c, size_t sinceEvent, bool sinceStart,
       seen = holds ? "active" : fmt::format("no active object at {}", c.text);
       break;
     }
+    case ConditionKind::Scale: {
+      engine::Object* o = host_.Engine().FindByPath(c.text).Get();
+      if (!o) {
+        seen = fmt::format("no active object at {}", c.text);
+        break;
+      }
+      const float x = o->GetTransform().LocalScale().x;
+      holds = x >= *c.number - 1e-4 && x <= *c.upper + 1e-4;
+      seen = fmt::format("scale {:.3f}", x);
+      break;
+    }
     case ConditionKind::Quit:
       holds = s.quitRequested;
       seen = "the app did not ask to quit";
@@ -125,10 +136,11 @@ bool ScriptRunner::Holds(const Condition& c, size_t sinceEvent, bool sinceStart,
 
 static std::string Describe(const Condition& c) {
   static const char* names[] = {"scene", "state", "hint", "popup", "popup", "sound", "timeline",
-                                "log", "store", "active", "quit", "photo", "url"};
+                                "log", "store", "active", "quit", "photo", "url", "scale"};
   std::string s = std::string(c.negated ? "no " : "") + names[static_cast<int>(c.kind)];
   if (!c.text.empty()) s += " " + c.text;
-  if (c.number) s += fmt::format(" = {}", *c.number);
+  if (c.kind == ConditionKind::Scale) s += fmt::format(" between {} and {}", *c.number, *c.upper);
+  else if (c.number) s += fmt::format(" = {}", *c.number);
   return s;
 }
 

@@ -155,7 +155,7 @@ bool LineParser::ParseCondition(std::string& error) {
   Condition& c = cmd_.condition;
   if (Keyword("no")) c.negated = true;
   std::string kind;
-  if (!Word(kind, "a condition (scene, state, hint, popup, sound, timeline, log, store, active, quit, photo, url)", error))
+  if (!Word(kind, "a condition (scene, state, hint, popup, sound, timeline, log, store, active, scale, quit, photo, url)", error))
     return false;
   if (kind == "scene") {
     c.kind = ConditionKind::Scene;
@@ -203,6 +203,16 @@ bool LineParser::ParseCondition(std::string& error) {
   if (kind == "active") {
     c.kind = ConditionKind::Active;
     return Text(c.text, "an object path", error);
+  }
+  if (kind == "scale") {
+    c.kind = ConditionKind::Scale;
+    double low, high;
+    if (!Text(c.text, "an object path", error) || !Number(low, "the lowest scale", error) ||
+        !Number(high, "the highest scale", error))
+      return false;
+    c.number = low;
+    c.upper = high;
+    return true;
   }
   if (kind == "quit") {
     c.kind = ConditionKind::Quit;

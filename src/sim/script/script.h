@@ -15,13 +15,14 @@ struct Duration {
   int frames = -1;  // >= 0 when given in frames
 };
 
-enum class ConditionKind { Scene, State, Hint, Popup, AnyPopup, Sound, Timeline, Log, Store, Active, Quit, Photo, Url };
+enum class ConditionKind { Scene, State, Hint, Popup, AnyPopup, Sound, Timeline, Log, Store, Active, Quit, Photo, Url, Scale };
 
 struct Condition {
   ConditionKind kind = ConditionKind::Scene;
   bool negated = false;  // "no ..."
   std::string text;      // scene, state, hint, popup title, clip, timeline, log text, store key, object path
-  std::optional<double> number;  // store value
+  std::optional<double> number;  // store value; the low end of a scale range
+  std::optional<double> upper;   // the high end of a scale range
 };
 
 enum class CommandKind {
