@@ -7,8 +7,10 @@ run this. The output is the same on every run.
 import math
 import os
 import random
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))  # png_file sits beside this script
+from png_file import png_bytes  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "IMAGE")
 
@@ -26,14 +28,7 @@ def write_png(path, width, height, pixel):
         rows.extend((line[i] - previous[i]) & 0xFF for i in range(len(line)))
         previous = bytes(line)
 
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-    png += chunk(b"IEND", b"")
+    png = png_bytes(width, height, rows)
     with open(path, "wb") as f:
         f.write(png)
 

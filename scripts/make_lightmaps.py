@@ -5,9 +5,12 @@ The maps stand in for a real bake: small, smooth RGB gradients, warm near the po
 towards the back, the same bytes on every run. Run it again after changing the recipe below.
 """
 import math
+import os
 import pathlib
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))  # png_file sits beside this script
+from png_file import png_bytes  # noqa: E402
 
 SIZE = 16
 # (name, colour at the bottom-left, colour at the top-right, strength of the centre glow)
@@ -16,10 +19,6 @@ MAPS = [
     ("PortalWorld_1", (196, 176, 150), (96, 112, 150), 0.20),   # walls
     ("PortalWorld_2", (230, 220, 200), (150, 160, 190), 0.50),  # scenery
 ]
-
-
-def chunk(kind, data):
-    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
 
 def pixel(x, y, low, high, glow):
@@ -31,8 +30,7 @@ def pixel(x, y, low, high, glow):
 
 def png(low, high, glow):
     rows = b"".join(b"\x00" + b"".join(pixel(x, y, low, high, glow) for x in range(SIZE)) for y in range(SIZE))
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
+    return png_bytes(SIZE, SIZE, rows, colour_type=2)
 
 
 def main():

@@ -8,10 +8,13 @@ field of the template, so each AR scene embeds its own ("HUD" in "AR", "MarkerHU
 """
 import json
 import math
+import os
 import re
-import struct
-import zlib
+import sys
 from pathlib import Path
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))  # png_file sits beside this script
+from png_file import png_bytes  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent / "content"
 TEMPLATES = ROOT / "templates"
@@ -44,14 +47,7 @@ def write_png(path, width, height, pixel):
             rgb = [c / acc[3] if acc[3] else 0 for c in acc[:3]]
             rows.extend(int(round(max(0.0, min(1.0, c)) * 255)) for c in rgb + [a])
 
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-    png += chunk(b"IEND", b"")
+    png = png_bytes(width, height, rows)
     path.parent.mkdir(parents=True, exist_ok=True)
     path.write_bytes(png)
 
