@@ -90,8 +90,11 @@ struct Converter {
   ModelAsset& out;
   std::map<int, std::shared_ptr<Texture>> textures;  // by glTF image index
   std::vector<int> meshTargets;                      // blend shapes per glTF mesh
+  std::string readerWarnings;                        // why tinygltf left a picture out
 
   void Run() {
+    if (in.asset.version.rfind("2.", 0) != 0)
+      throw FileError("/asset/version", fmt::format("glTF version \"{}\" (only 2.x is supported)", in.asset.version));
     for (const std::string& ext : in.extensionsRequired) {
       if (std::find(std::begin(kSupportedRequired), std::end(kSupportedRequired), ext) == std::end(kSupportedRequired))
         throw FileError("/extensionsRequired", fmt::format("requires the unsupported extension \"{}\"", ext));
@@ -188,7 +191,9 @@ struct Converter {
     if (auto it = textures.find(source); it != textures.end()) return it->second;
     const tinygltf::Image& img = in.images[static_cast<size_t>(source)];
     if (img.width <= 0 || img.height <= 0 || img.image.size() != static_cast<size_t>(img.width) * img.height * 4)
-      throw FileError(fmt::format("/images/{}", source), "the picture could not be decoded");
+      throw FileError(fmt::format("/images/{}", source),
+                      readerWarnings.empty() ? "the picture could not be decoded"
+                                             : fmt::format("the picture could not be decoded: {}", readerWarnings));
     auto t = std::make_shared<Texture>();
     t->width = img.width;
     t->height = img.height;
@@ -495,7 +500,9 @@ std::shared_ptr<const ModelAsset> LoadGltfModel(std::span<const std::uint8_t> by
     }
     auto model = std::make_shared<ModelAsset>();
     model->name = name;
-    Converter{gltfModel, *model, {}, {}}.Run();
+    while (!warn.empty() && (warn.back() == '\n' || warn.back() == ' ')) warn.pop_back();
+    std::replace(warn.begin(), warn.end(), '\n', ' ');
+    Converter{gltfModel, *model, {}, {}, warn}.Run();
     return model;
   } catch (const FileError& e) {
     return fail(e.where, e.what());
