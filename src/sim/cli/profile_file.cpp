@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/content/json_lines.h"
+#include "platform/content/json_parse.h"
 
 namespace sim {
 
@@ -81,12 +82,8 @@ bool ApplyProfileFile(const std::string& path, SimOptions& options, std::vector<
   ss << in.rdbuf();
   const std::string text = ss.str();
   nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    const size_t at = std::min<size_t>(e.byte, text.size());
-    const long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at ? at - 1 : 0), '\n');
-    errors.push_back(fmt::format("{}:{}: not valid JSON: {}", path, line, e.what()));
+  if (engine::JsonParseError error; !engine::ParseJsonText(text, j, error)) {
+    errors.push_back(fmt::format("{}:{}: not valid JSON: {}", path, error.line, error.message));
     return false;
   }
   engine::JsonLines lines(text);
