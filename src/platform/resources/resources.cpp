@@ -52,11 +52,6 @@ std::shared_ptr<T> Resident(const std::map<std::string, std::shared_ptr<T>, std:
   return it == cache.end() ? nullptr : it->second;
 }
 
-template <class T>
-std::shared_ptr<T> LogIfFailed(LoadResult<T> result) {
-  if (!result) Log::Error("Resources: {}", result.error);
-  return std::move(result.asset);
-}
 
 template <class Map>
 size_t DropUnused(Map& cache) {
@@ -209,6 +204,15 @@ LoadResult<const JsonAsset> Resources::TryLoadJson(std::string_view path) {
   result.asset = std::make_shared<const JsonAsset>(std::string(path), data.file, std::move(value));
   json_.emplace(std::string(path), result.asset);
   return result;
+}
+
+template <class T>
+std::shared_ptr<T> Resources::LogIfFailed(LoadResult<T> result) {
+  if (!result) {
+    Log::Error("Resources: {}", result.error);
+    if (onFailure_) onFailure_(result.error);
+  }
+  return std::move(result.asset);
 }
 
 std::shared_ptr<AudioClip> Resources::LoadAudio(std::string_view path) {

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "sim/cli/run_hooks.h"
 #include "sim/host/hooks_setup.h"
 #include "sim/host/app_host.h"
+#include "sim/run/run_session.h"
 #include "sim/run/script_runner.h"
 #include "sim/run/trace_collector.h"
 #include "sim/script/script.h"
@@ -38,13 +40,14 @@ struct CommonFlags {
   std::string data = "out/data";
   bool fresh = false;
   std::string content;
-  std::uint64_t seed = 1;
+  std::string seed = "1";
   std::string trace;
   std::string frames;
   double frameInterval = 1.0;
   bool realtime = false;
   bool quiet = false;
   bool noLog = false;
+  bool strict = false;
 };
 
 void AddCommon(CLI::App& app, CommonFlags& f) {
@@ -69,6 +72,7 @@ void AddCommon(CLI::App& app, CommonFlags& f) {
   app.add_flag("--realtime", f.realtime, "pace the run to the wall clock");
   app.add_flag("--quiet", f.quiet, "print only the summary, not the trace");
   app.add_flag("--no-log", f.noLog, "leave the app's log switch as the app sets it");
+  app.add_flag("--strict", f.strict, "exit 2 when the app met any content error, even one it lived through");
 }
 
 bool BuildOptions(const CommonFlags& f, SimOptions& o, std::vector<std::string>& errors) {
@@ -99,7 +103,9 @@ bool BuildOptions(const CommonFlags& f, SimOptions& o, std::vector<std::string>&
   o.room = f.room;
   o.fresh = f.fresh;
   o.contentDir = f.content;
-  o.seed = f.seed;
+  if (!ParseSeed(f.seed, o.seed, error)) errors.push_back("--seed: " + error);
+  if (!std::isfinite(f.frameInterval) || f.frameInterval <= 0)
+    errors.push_back(fmt::format("--frame-interval: expected a positive number of seconds, found {}", f.frameInterval));
   o.logEnabled = !f.noLog;
   return errors.empty();
 }
@@ -129,28 +135,37 @@ int RunScript(const std::string& scriptPath, const CommonFlags& flags) {
   if (!flags.quiet) trace.SetEcho(stdout);
   const auto wallStart = std::chrono::steady_clock::now();
   std::string error;
-  std::unique_ptr<AppHost> host = AppHost::Create(options, &error);
-  if (!host) {
+  std::unique_ptr<RunSession> session = RunSession::Start(options, trace, &error);
+  if (!session) {
     std::fprintf(stderr, "velkin-sim: %s\n", error.c_str());
     return kExitBadInput;
   }
-  RunHooks hooks(*host, trace, flags.frames, flags.frameInterval);
-  TraceCollector collector(*host, trace);
-  ScriptRunner runner(*host, trace, collector);
-  const double frameSeconds = 1.0 / host->Engine().GetTime().TargetFrameRate();
-  runner.SetAfterFrame([&] {
-    hooks.AfterFrame(collector.Last());
-    if (flags.realtime) {
-      const auto due = wallStart + std::chrono::duration<double>(host->Engine().GetTime().Seconds());
-      std::this_thread::sleep_until(due);
-    }
-  });
-  runner.SetFrameRequest([&](const std::string& name) { hooks.FrameNow(name); });
-  (void)frameSeconds;
-  RunResult result = runner.Run(script);
-  hooks.Finish();
+  AppHost& host = session->Host();
+  RunResult result;
+  AppSnapshot last;
+  std::string framesSummary;
+  {
+    RunHooks hooks(host, trace, flags.frames, flags.frameInterval);
+    ScriptRunner& runner = session->Runner();
+    runner.SetAfterFrame([&] {
+      hooks.AfterFrame(session->Collector().Last());
+      if (flags.realtime) {
+        const auto due = wallStart + std::chrono::duration<double>(host.Engine().GetTime().Seconds());
+        std::this_thread::sleep_until(due);
+      }
+    });
+    runner.SetFrameRequest([&](const std::string& name) { hooks.FrameNow(name); });
+    result = runner.Run(script);
+    hooks.Finish();
+    framesSummary = hooks.FramesSummary();
+    last = session->Collector().Last();
+  }
+  if (std::optional<std::string> broken = session->Finish(); broken && result.ok) {
+    result.ok = false;
+    result.failure = fmt::format("{}: {}", scriptPath, *broken);
+  }
+  const int contentErrors = session->ContentErrors();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  const AppSnapshot& last = collector.Last();
   std::printf("\n== summary\n");
   std::printf("script        %s\n", scriptPath.c_str());
   std::printf("simulated     %.2f s (%lld frames)\n", result.simulatedSeconds, result.frames);
@@ -158,12 +173,17 @@ int RunScript(const std::string& scriptPath, const CommonFlags& flags) {
   std::printf("final scene   %s\n", last.scene.c_str());
   std::printf("final state   %s\n", last.state ? last.state->c_str() : "-");
   std::printf("expectations  %d met%s\n", result.expectationsMet, result.ok ? "" : ", 1 failed");
-  if (!hooks.FramesSummary().empty()) std::printf("%s\n", hooks.FramesSummary().c_str());
+  std::printf("content errors %d%s\n", contentErrors, contentErrors > 0 ? " (see the trace's \"content\" lines)" : "");
+  if (!framesSummary.empty()) std::printf("%s\n", framesSummary.c_str());
   if (!flags.trace.empty()) std::printf("trace         %s\n", flags.trace.c_str());
   if (!result.ok) {
     std::printf("FAILED        %s\n", result.failure.c_str());
     std::fprintf(stderr, "velkin-sim: %s\n", result.failure.c_str());
-    return kExitFailed;
+    return result.badInput ? kExitBadInput : kExitFailed;
+  }
+  if (flags.strict && contentErrors > 0) {
+    std::fprintf(stderr, "velkin-sim: %d content error(s), and --strict allows none\n", contentErrors);
+    return kExitBadInput;
   }
   return kExitOk;
 }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -139,6 +140,18 @@ bool ApplyProfileFile(const std::string& path, SimOptions& options, std::vector<
     }
   }
   return errors.size() == before;
+}
+
+bool ParseSeed(const std::string& word, std::uint64_t& out, std::string& error) {
+  const bool digits = !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (!digits || ec != std::errc() || end != word.data() + word.size()) {
+    error = fmt::format("expected a whole number from 0 to {}, found \"{}\"", UINT64_MAX, word);
+    return false;
+  }
+  out = value;
+  return true;
 }
 
 }  // namespace sim

@@ -1,6 +1,7 @@
 #pragma once
 // Plays an input script on the app, frame by frame, checking its waits and expectations.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "sim/script/script.h"
@@ -14,6 +15,7 @@ class TraceCollector;
 struct RunResult {
   bool ok = true;
   std::string failure;  // "file:line: expected ...; saw ..."
+  bool badInput = false;  // stopped by bad input (a scene that cannot be loaded), not by the script
   int expectationsMet = 0;
   long long frames = 0;
   double simulatedSeconds = 0;
@@ -25,6 +27,12 @@ class ScriptRunner {
 
   // Called after every frame (rendering frames, realtime pacing).
   void SetAfterFrame(std::function<void()> f) { afterFrame_ = std::move(f); }
+  // Checked after every frame: a reason stops the run at once, as a failure (or as bad input).
+  struct Stop {
+    std::string reason;
+    bool badInput = false;
+  };
+  void SetStopCheck(std::function<std::optional<Stop>()> f) { stopCheck_ = std::move(f); }
   // Called for "frame [name]".
   void SetFrameRequest(std::function<void(const std::string&)> f) { frameRequest_ = std::move(f); }
 
@@ -43,6 +51,7 @@ class ScriptRunner {
   TraceCollector& collector_;
   std::function<void()> afterFrame_;
   std::function<void(const std::string&)> frameRequest_;
+  std::function<std::optional<Stop>()> stopCheck_;
 };
 
 }  // namespace sim
