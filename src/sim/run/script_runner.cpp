@@ -219,6 +219,13 @@ bool ScriptRunner::Execute(const Command& cmd, RunResult& result, const std::str
       tapAt({x, y});
       return true;
     }
+    case CommandKind::TapSceneObject: {
+      float x = 0, y = 0;
+      std::string why;
+      if (!SceneObjectScreenPoint(e, cmd.text, x, y, &why)) return fail("cannot tap: " + why);
+      tapAt({x, y});
+      return true;
+    }
     case CommandKind::Hold: {
       give(CommandKind::Down, 0, cmd.point);
       StepFrames(std::max(1, FramesFor(cmd.duration)));

@@ -259,6 +259,10 @@ bool LineParser::Parse(std::string& error) {
       c.kind = CommandKind::TapCenter;
       return End(error);
     }
+    if (Keyword("object")) {
+      c.kind = CommandKind::TapSceneObject;
+      return Text(c.text, "a scene object's path", error) && End(error);
+    }
     if (More() && IsQuoted(w_[pos_])) {
       c.kind = CommandKind::TapObject;
       c.text = Unquote(w_[pos_++]);

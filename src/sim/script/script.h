@@ -32,6 +32,7 @@ enum class CommandKind {
   TapPoint,    // tap <x> <y>
   TapCenter,   // tap center
   TapObject,   // tap "<ui path>"
+  TapSceneObject,  // tap object "<scene object path>": where the main camera shows it
   Down, Move, Up,  // down <finger> <x> <y> / move <finger> <x> <y> / up <finger>
   Hold,        // hold <x> <y> <duration>
   Pinch,       // pinch <x> <y> <from> <to> <duration>

@@ -19,6 +19,7 @@ expect store firstplay_comp = 1
 tap 540 960
 tap center
 tap "Canvas/Title Image"
+tap object "AR_World(Clone)/ElvarnCharacter/Charelvarn/Hand"
 down 1 100 200
 move 1 110 210
 up 1
@@ -38,7 +39,7 @@ frame "after placing"
   std::vector<ScriptError> errors;
   Script s = ParseScript(text, "demo", errors);
   for (auto& e : errors) ADD_FAILURE() << e.ToString();
-  ASSERT_EQ(s.commands.size(), 26u);
+  ASSERT_EQ(s.commands.size(), 27u);
   EXPECT_DOUBLE_EQ(s.commands[0].duration.seconds, 1.5);
   EXPECT_EQ(s.commands[1].duration.frames, 30);
   EXPECT_DOUBLE_EQ(s.commands[2].duration.seconds, 0.25);
@@ -50,11 +51,13 @@ frame "after placing"
   EXPECT_EQ(s.commands[5].condition.text, "写真アクセス許可");
   EXPECT_EQ(s.commands[7].condition.number.value_or(-1), 1);
   EXPECT_EQ(s.commands[10].text, "Canvas/Title Image");
-  EXPECT_EQ(s.commands[15].from, 200);
-  EXPECT_TRUE(s.commands[19].look.has_value());
-  EXPECT_EQ(s.commands[20].kind, CommandKind::Walk);
-  EXPECT_EQ(s.commands[25].text, "after placing");
-  EXPECT_EQ(s.commands[25].line, 27);
+  EXPECT_EQ(s.commands[11].kind, CommandKind::TapSceneObject);
+  EXPECT_EQ(s.commands[11].text, "AR_World(Clone)/ElvarnCharacter/Charelvarn/Hand");
+  EXPECT_EQ(s.commands[16].from, 200);
+  EXPECT_TRUE(s.commands[20].look.has_value());
+  EXPECT_EQ(s.commands[21].kind, CommandKind::Walk);
+  EXPECT_EQ(s.commands[26].text, "after placing");
+  EXPECT_EQ(s.commands[26].line, 28);
 }
 
 // A recorded session: its options line, and commands of one frame joined by ';' that read back
@@ -110,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{"Unterminated", "tap \"Canvas/Button", 1, "unterminated quoted text"},
                       Bad{"TrailingWord", "back now", 1, "unexpected \"now\""},
                       Bad{"BadTracking", "tracking maybe", 1, "expected \"tracking lost\""},
+                      Bad{"TapObjectWithoutPath", "tap object", 1, "expected a scene object's path"},
                       Bad{"NegativeDuration", "wait -2s", 1, "expected a duration"},
                       Bad{"LastingCommandInAGroup", "down 0 1 2; wait 2f", 1, "\"wait\" cannot be joined with ';'"},
                       Bad{"EmptyGroupPart", "up 0;; up 1", 1, "an empty command between ';'"},
