@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "sim/run/input_commands.h"
 #include "sim/script/script.h"
 
 namespace sim {
@@ -34,7 +35,9 @@ class ScriptRunner {
   };
   void SetStopCheck(std::function<std::optional<Stop>()> f) { stopCheck_ = std::move(f); }
   // Called for "frame [name]".
-  void SetFrameRequest(std::function<void(const std::string&)> f) { frameRequest_ = std::move(f); }
+  void SetFrameRequest(std::function<void(const std::string&)> f) { inputs_.SetFrameRequest(std::move(f)); }
+  // Where the script's input reaches the app (a recorder observes it there).
+  InputCommands& Inputs() { return inputs_; }
 
   RunResult Run(const Script& script);
 
@@ -49,8 +52,8 @@ class ScriptRunner {
   AppHost& host_;
   Trace& trace_;
   TraceCollector& collector_;
+  InputCommands inputs_;
   std::function<void()> afterFrame_;
-  std::function<void(const std::string&)> frameRequest_;
   std::function<std::optional<Stop>()> stopCheck_;
 };
 
