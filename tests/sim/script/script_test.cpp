@@ -60,6 +60,31 @@ frame "after placing"
   EXPECT_EQ(s.commands[26].line, 28);
 }
 
+// A recorded session: its options line, and commands of one frame joined by ';' that read back
+// as the same commands when written out again.
+TEST(ScriptParser, ReadsOptionsAndGroupsAndWritesThemBack) {
+  std::vector<ScriptError> errors;
+  Script s = ParseScript("options --platform ios --seed 7 --fresh\nwait 12f\n"
+                         "move 0 512.25 900.5; move 1 700 900.125\ncamera 0.1 1.4 -1.6 look 0 0 0\n"
+                         "frame \"a \\\"b\\\"\"\n",
+                         "rec", errors);
+  ASSERT_TRUE(errors.empty()) << errors[0].ToString();
+  EXPECT_EQ(s.options, (std::vector<std::string>{"--platform", "ios", "--seed", "7", "--fresh"}));
+  ASSERT_EQ(s.commands.size(), 4u);
+  ASSERT_EQ(s.commands[1].kind, CommandKind::Group);
+  ASSERT_EQ(s.commands[1].group.size(), 2u);
+  EXPECT_EQ(s.commands[1].group[1].finger, 1);
+  EXPECT_FLOAT_EQ(s.commands[1].group[1].point.y, 900.125f);
+  for (const Command& c : s.commands) {
+    std::vector<ScriptError> again;
+    Script back = ParseScript(FormatCommand(c), "back", again);
+    ASSERT_TRUE(again.empty()) << FormatCommand(c);
+    EXPECT_EQ(FormatCommand(back.commands.at(0)), FormatCommand(c));
+  }
+  EXPECT_EQ(FormatCommand(s.commands[1]), "move 0 512.25 900.5; move 1 700 900.125");
+  EXPECT_EQ(FormatCommand(s.commands[3]), "frame \"a \\\"b\\\"\"");
+}
+
 struct Bad {
   const char* name;
   const char* text;
@@ -89,7 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{"TrailingWord", "back now", 1, "unexpected \"now\""},
                       Bad{"BadTracking", "tracking maybe", 1, "expected \"tracking lost\""},
                       Bad{"TapObjectWithoutPath", "tap object", 1, "expected a scene object's path"},
-                      Bad{"NegativeDuration", "wait -2s", 1, "expected a duration"}),
+                      Bad{"NegativeDuration", "wait -2s", 1, "expected a duration"},
+                      Bad{"LastingCommandInAGroup", "down 0 1 2; wait 2f", 1, "\"wait\" cannot be joined with ';'"},
+                      Bad{"EmptyGroupPart", "up 0;; up 1", 1, "an empty command between ';'"},
+                      Bad{"OptionsAfterACommand", "wait 1f\noptions --seed 2", 2, "\"options\" must come before"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
