@@ -17,6 +17,7 @@
 #include "sim/cli/run_hooks.h"
 #include "sim/host/hooks_setup.h"
 #include "sim/host/app_host.h"
+#include "sim/preview/preview_command.h"
 #include "sim/run/front_end.h"
 #include "sim/run/script_runner.h"
 #include "sim/run/trace_collector.h"
@@ -137,6 +138,12 @@ int RunCommandLine(int argc, char** argv) {
   CLI::App* demo = app.add_subcommand("demo", "play the demo experience (content/scripts/demo) with frames");
   AddCommon(*demo, demoFlags);
 
+  CommonFlags playFlags;
+  PreviewFlags previewFlags;
+  CLI::App* play = app.add_subcommand("play", "play the app yourself in a window (see docs/preview.md)");
+  AddCommon(*play, playFlags);
+  AddPreviewFlags(*play, previewFlags);
+
   std::string checkContent;
   CLI::App* check = app.add_subcommand("check", "check every scene, template, timeline and story of the content");
   check->add_option("--content", checkContent, "content folder (default: the built-in one)");
@@ -151,6 +158,7 @@ int RunCommandLine(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 2; i < argc; ++i) args.emplace_back(argv[i]);
   if (*run) return RunScript(scriptPath, runFlags, args);
+  if (*play) return RunPreview(playFlags, previewFlags);
 
   if (*demo) {
     const std::filesystem::path content =
