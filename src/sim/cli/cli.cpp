@@ -19,6 +19,7 @@
 #include "sim/host/app_host.h"
 #include "sim/preview/preview_command.h"
 #include "sim/run/front_end.h"
+#include "sim/run/script_recorder.h"
 #include "sim/run/script_runner.h"
 #include "sim/run/trace_collector.h"
 #include "sim/script/script.h"
@@ -73,13 +74,24 @@ int RunScript(const std::string& scriptPath, CommonFlags flags, const std::vecto
   FrontEnd frontEnd(*host);
   engine::WallClock wallClock(host->Engine().GetTime().TargetFrameRate());
   if (flags.realtime) frontEnd.SetClock(&wallClock);
+  std::unique_ptr<ScriptRecorder> recorder;
+  if (!flags.record.empty()) {
+    recorder = ScriptRecorder::Open(flags.record, RecordingHeader(flags, "velkin-sim run " + scriptPath), &error);
+    if (!recorder) {
+      std::fprintf(stderr, "velkin-sim: %s\n", error.c_str());
+      return kExitBadInput;
+    }
+    runner.Inputs().SetObserver([&](const Command& c) { recorder->Given(c); });
+  }
   runner.SetAfterFrame([&] {
+    if (recorder) recorder->Stepped();
     hooks.AfterFrame(collector.Last());
     frontEnd.AfterStep();
   });
   runner.SetFrameRequest([&](const std::string& name) { hooks.FrameNow(name); });
   RunResult result = runner.Run(script);
   hooks.Finish();
+  if (recorder) recorder->Close();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   const AppSnapshot& last = collector.Last();
   std::printf("\n== summary\n");

@@ -46,25 +46,6 @@ int Fail(const std::string& message) {
   return kExitBadInput;
 }
 
-std::vector<std::string> RecordingHeader(const CommonFlags& flags) {
-  char when[64] = "";
-  const std::time_t now = std::time(nullptr);
-  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
-  std::string options = "options";
-  for (const std::string& w : AppOptionWords(flags)) {
-    const bool plain = !w.empty() && w.find_first_of(" \t\"#;\\") == std::string::npos;
-    options += " " + (plain ? w : "\"" + w + "\"");
-  }
-  std::vector<std::string> header = {
-      fmt::format("# A session of velkin-sim play, recorded {}.", when),
-      "# Replay it headless: velkin-sim run THIS-FILE [--trace FILE] (flags given there win over the options line).",
-      options,
-  };
-  if (!flags.fresh)
-    header.push_back(fmt::format("# Not a fresh start: the app began with the progress in {} at the time.", flags.data));
-  return header;
-}
-
 // A command given live goes through its written form, so the app gets exactly what a replay of
 // the recording gives it.
 bool AsWritten(const Command& given, Command& out) {
@@ -84,7 +65,6 @@ std::string StoreValue(engine::KeyValueStore& store, const std::string& key) {
 }  // namespace
 
 void AddPreviewFlags(CLI::App& app, PreviewFlags& f) {
-  app.add_option("--record", f.record, "write the session as an input script that `velkin-sim run` replays");
   app.add_option("--window", f.window, "window size WIDTHxHEIGHT (default: fitted to the desktop)");
   app.add_option("--shots", f.shots, "folder for the frames F writes (default out/preview)");
   app.add_flag("--stats", f.stats, "print the frame times (app, render, present) at the end");
@@ -143,8 +123,8 @@ int RunPreview(const CommonFlags& flags, const PreviewFlags& preview) {
   TraceCollector collector(*host, trace);
   InputCommands inputs(*host, trace);
   std::unique_ptr<ScriptRecorder> recorder;
-  if (!preview.record.empty()) {
-    recorder = ScriptRecorder::Open(preview.record, RecordingHeader(flags), &error);
+  if (!flags.record.empty()) {
+    recorder = ScriptRecorder::Open(flags.record, RecordingHeader(flags, "velkin-sim play"), &error);
     if (!recorder) return Fail(error);
     inputs.SetObserver([&](const Command& c) { recorder->Given(c); });
   }
@@ -236,7 +216,7 @@ int RunPreview(const CommonFlags& flags, const PreviewFlags& preview) {
     view.frame = e.GetTime().FrameCount();
     view.seconds = e.GetTime().Seconds();
     view.simulationPaused = simPaused;
-    view.recording = preview.record;
+    view.recording = flags.record;
     view.audio = audioText;
     view.help = help;
     view.frameMs = frameTimes.RecentMean(30) * 1e3;

@@ -11,7 +11,6 @@ namespace sim {
 struct CommonFlags;
 
 struct PreviewFlags {
-  std::string record;          // write the session as an input script
   std::string window;          // WIDTHxHEIGHT; empty: fitted to the desktop
   std::string shots = "out/preview";  // where F writes frames
   bool stats = false;          // print frame times at the end
