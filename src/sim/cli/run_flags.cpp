@@ -3,7 +3,10 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
+
+#include <fmt/format.h>
 
 #include "sim/cli/profile_file.h"
 
@@ -32,6 +35,7 @@ void AddCommon(CLI::App& app, CommonFlags& f) {
   app.add_flag("--quiet", f.quiet, "print only the summary, not the trace");
   app.add_flag("--no-log", f.noLog, "leave the app's log switch as the app sets it");
   app.add_option("--record", f.record, "write what the app was given as an input script that replays the run");
+  app.add_flag("--strict", f.strict, "exit 2 when the app met any content error, even one it lived through");
 }
 
 bool BuildOptions(const CommonFlags& f, SimOptions& o, std::vector<std::string>& errors) {
@@ -62,7 +66,9 @@ bool BuildOptions(const CommonFlags& f, SimOptions& o, std::vector<std::string>&
   o.room = f.room;
   o.fresh = f.fresh;
   o.contentDir = f.content;
-  o.seed = f.seed;
+  if (!ParseSeed(f.seed, o.seed, error)) errors.push_back("--seed: " + error);
+  if (!std::isfinite(f.frameInterval) || f.frameInterval <= 0)
+    errors.push_back(fmt::format("--frame-interval: expected a positive number of seconds, found {}", f.frameInterval));
   o.logEnabled = !f.noLog;
   return errors.empty();
 }
@@ -86,7 +92,7 @@ std::vector<std::string> AppOptionWords(const CommonFlags& f) {
   add("--ar", f.ar);
   add("--room", f.room);
   add("--content", f.content);
-  add("--seed", std::to_string(f.seed));
+  add("--seed", f.seed);
   if (f.fresh) w.push_back("--fresh");
   if (f.noLog) w.push_back("--no-log");
   return w;

@@ -28,6 +28,8 @@
 #include "sim/preview/side_panel.h"
 #include "sim/run/front_end.h"
 #include "sim/run/input_commands.h"
+#include "sim/run/run_session.h"
+#include "sim/run/script_runner.h"
 #include "sim/run/script_recorder.h"
 #include "sim/run/trace_collector.h"
 #include "sim/trace/trace.h"
@@ -36,6 +38,7 @@ namespace sim {
 namespace {
 
 constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
 constexpr int kExitBadInput = 2;
 using Clock = std::chrono::steady_clock;
 
@@ -94,11 +97,15 @@ int RunPreview(const CommonFlags& flags, const PreviewFlags& preview) {
   Trace trace;
   if (!flags.trace.empty() && !trace.OpenJsonLines(flags.trace, &error)) return Fail(error);
   if (!flags.quiet) trace.SetEcho(stdout);
-  std::unique_ptr<AppHost> host = AppHost::Create(options, &error);
-  if (!host) return Fail(error);
+  // The same session as `run` makes, so the live trace and a replay's are alike line for line.
+  std::unique_ptr<RunSession> session = RunSession::Start(options, trace, &error);
+  if (!session) return Fail(error);
+  AppHost* host = &session->Host();
   engine::Engine& e = host->Engine();
+  ScriptRunner& runner = session->Runner();
 
-  FrontEnd frontEnd(*host);
+  auto frontEndOwned = std::make_unique<FrontEnd>(*host);
+  FrontEnd& frontEnd = *frontEndOwned;
   frontEnd.AddFrameSink(window.get());
   std::unique_ptr<SdlAudioSink> audio;
   std::string audioText = "off (--mute)";
@@ -120,14 +127,16 @@ int RunPreview(const CommonFlags& flags, const PreviewFlags& preview) {
   if (!frontEnd.RenderNow()) return Fail("no renderer for the phone's screen: " + frontEnd.RenderError());
   std::printf("preview: sound %s\n", audioText.c_str());
 
-  TraceCollector collector(*host, trace);
-  InputCommands inputs(*host, trace);
+  TraceCollector& collector = session->Collector();
+  InputCommands& inputs = runner.Inputs();
   std::unique_ptr<ScriptRecorder> recorder;
   if (!flags.record.empty()) {
     recorder = ScriptRecorder::Open(flags.record, RecordingHeader(flags, "velkin-sim play"), &error);
     if (!recorder) return Fail(error);
     inputs.SetObserver([&](const Command& c) { recorder->Given(c); });
+    runner.SetAfterFrame([&] { recorder->Stepped(); });
   }
+  std::optional<ScriptRunner::Stop> stopped;
   inputs.SetFrameRequest([&](const std::string&) {
     // At the screen's full size, as `run --frames` draws it.
     frontEnd.SetRenderScale(1);
@@ -184,9 +193,7 @@ int RunPreview(const CommonFlags& flags, const PreviewFlags& preview) {
           std::fprintf(stderr, "velkin-sim play: %s\n", error.c_str());
       }
       const Clock::time_point t = Clock::now();
-      host->Step();
-      collector.AfterFrame();
-      if (recorder) recorder->Stepped();
+      stopped = runner.StepOnce();
       appSeconds = Since(t);
       frontEnd.AfterStep();  // renders into the window's texture, mixes the sound
       renderSeconds = Since(t) - appSeconds;
@@ -238,17 +245,23 @@ int RunPreview(const CommonFlags& flags, const PreviewFlags& preview) {
       frameTimes.Add(appSeconds + renderSeconds + present);
       if (firstInput) inputLatency.Add(std::chrono::duration<double>(Clock::now() - *firstInput).count());
     }
-    if (view.app.quitRequested) running = false;
+    if (view.app.quitRequested || stopped) running = false;
     if (preview.quitAfter > 0 && e.GetTime().Seconds() >= preview.quitAfter - 1e-6) running = false;
     clock.WaitForNextFrame();
   }
   if (recorder) recorder->Close();
   const double wall = Since(start);
+  const AppSnapshot last = collector.Last();
+  const long long frames = e.GetTime().FrameCount();
+  const double seconds = e.GetTime().Seconds();
+  // The app closes its store; what it reported stored must read back, as after a run.
+  frontEndOwned.reset();
+  std::optional<std::string> broken = session->Finish();
+  if (!stopped && broken) stopped = ScriptRunner::Stop{*broken};
   std::printf("\n== summary\n");
-  std::printf("played        %.2f s (%lld frames) in %.2f s of wall time\n", e.GetTime().Seconds(),
-              e.GetTime().FrameCount(), wall);
-  std::printf("final scene   %s\n", collector.Last().scene.c_str());
-  std::printf("final state   %s\n", collector.Last().state ? collector.Last().state->c_str() : "-");
+  std::printf("played        %.2f s (%lld frames) in %.2f s of wall time\n", seconds, frames, wall);
+  std::printf("final scene   %s\n", last.scene.c_str());
+  std::printf("final state   %s\n", last.state ? last.state->c_str() : "-");
   if (recorder) std::printf("recording     %s (%lld frames)\n", recorder->File().c_str(), recorder->Frames());
   if (!flags.trace.empty()) std::printf("trace         %s\n", flags.trace.c_str());
   if (preview.stats) {
@@ -264,6 +277,11 @@ int RunPreview(const CommonFlags& flags, const PreviewFlags& preview) {
     if (audio) std::printf("sound         %lld samples dropped\n", audio->Dropped());
   }
   std::fflush(stdout);
+  if (stopped) {
+    std::printf("STOPPED       %s\n", stopped->reason.c_str());
+    std::fprintf(stderr, "velkin-sim play: %s\n", stopped->reason.c_str());
+    return stopped->badInput ? kExitBadInput : kExitFailed;
+  }
   return kExitOk;
 }
 
