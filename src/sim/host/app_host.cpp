@@ -126,12 +126,15 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
 
   ArSimConfig arConfig;
   arConfig.seed = options.seed;
+  ArDeviceProfile arProfile = options.ar;
+  SimDevice* device = p.device.get();
+  arProfile.askCamera = [device] { return device->AskCamera(); };
   if (options.device.platform == engine::RuntimePlatform::Ios) {
-    p.arKit = std::make_unique<SimArKitService>(*room.room, options.ar, arConfig);
+    p.arKit = std::make_unique<SimArKitService>(*room.room, arProfile, arConfig);
     e.Services().Set<engine::ar::ArKitService>(p.arKit.get());
     e.Services().Set<engine::ar::ArService>(p.arKit.get());
   } else {
-    p.arCore = std::make_unique<SimArCoreService>(*room.room, options.ar, arConfig);
+    p.arCore = std::make_unique<SimArCoreService>(*room.room, arProfile, arConfig);
     e.Services().Set<engine::ar::ArCoreService>(p.arCore.get());
     e.Services().Set<engine::ar::ArService>(p.arCore.get());
   }

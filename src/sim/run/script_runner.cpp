@@ -260,9 +260,14 @@ bool ScriptRunner::Execute(const Command& cmd, RunResult& result, const std::str
     case CommandKind::Walk: {
       const int n = std::max(1, FramesFor(cmd.duration));
       const glm::vec3 from = host_.Ar().Camera().pose.position;
+      // The phone turns as it goes: the point it looks at moves from the one straight ahead (as far
+      // off as the new one) to the new one, so that a walk is never a snap turn.
+      glm::vec3 lookFrom{0.0f};
+      if (cmd.look) lookFrom = from + host_.Ar().Camera().Forward() * glm::length(*cmd.look - from);
       for (int i = 1; i <= n; ++i) {
-        const glm::vec3 p = from + (cmd.position - from) * (static_cast<float>(i) / static_cast<float>(n));
-        if (cmd.look) host_.Ar().Camera().LookAt(p, *cmd.look);
+        const float f = static_cast<float>(i) / static_cast<float>(n);
+        const glm::vec3 p = from + (cmd.position - from) * f;
+        if (cmd.look) host_.Ar().Camera().LookAt(p, lookFrom + (*cmd.look - lookFrom) * f);
         else host_.Ar().Camera().pose.position = p;
         Step();
       }
