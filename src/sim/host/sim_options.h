@@ -22,6 +22,7 @@ struct SimOptions {
   bool logEnabled = true;                 // keep the app's log on even where it switches it off
   std::optional<std::uint64_t> shuffleCreationSeed;
   std::string startScene = "Title";       // empty: no scene (tests build their own)
+  bool keepAudioSamples = false;          // the audio output keeps samples, for live or mixed sound
 };
 
 }  // namespace sim

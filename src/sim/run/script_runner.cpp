@@ -9,14 +9,13 @@
 #include "platform/storage/key_value_store.h"
 #include "sim/ar/ar_room_simulation.h"
 #include "sim/host/app_host.h"
-#include "sim/input/scripted_input.h"
 #include "sim/run/trace_collector.h"
 #include "sim/trace/trace.h"
 
 namespace sim {
 
 ScriptRunner::ScriptRunner(AppHost& host, Trace& trace, TraceCollector& collector)
-    : host_(host), trace_(trace), collector_(collector) {}
+    : host_(host), trace_(trace), collector_(collector), inputs_(host, trace) {}
 
 void ScriptRunner::Step() {
   host_.Step();
@@ -145,7 +144,6 @@ static std::string Describe(const Condition& c) {
 }
 
 bool ScriptRunner::Execute(const Command& cmd, RunResult& result, const std::string& file) {
-  ScriptedInput& input = host_.Input();
   engine::Engine& e = host_.Engine();
   const glm::vec2 center(e.Screen().width / 2.0f, e.Screen().height / 2.0f);
   auto fail = [&](const std::string& message) {
@@ -154,12 +152,33 @@ bool ScriptRunner::Execute(const Command& cmd, RunResult& result, const std::str
     trace_.Add("fail", result.failure);
     return false;
   };
+  // The lasting commands are made of input commands, so a recorder sees them frame by frame.
+  auto give = [&](CommandKind kind, int finger = 0, glm::vec2 point = {}) {
+    Command c;
+    c.kind = kind;
+    c.finger = finger;
+    c.point = point;
+    inputs_.Apply(c, nullptr);
+  };
+  auto pose = [&](glm::vec3 position, const std::optional<glm::vec3>& look) {
+    Command c;
+    c.kind = CommandKind::Camera;
+    c.position = position;
+    c.look = look;
+    inputs_.Apply(c, nullptr);
+  };
   auto tapAt = [&](glm::vec2 p) {
-    input.Down(0, p);
+    give(CommandKind::Down, 0, p);
     Step();
-    input.Up(0);
+    give(CommandKind::Up, 0);
     Step();
   };
+  if (GivenInOneFrame(cmd.kind) || cmd.kind == CommandKind::Group) {
+    std::string error;
+    if (!inputs_.Apply(cmd, &error)) return fail(error);
+    if (cmd.kind == CommandKind::Group || AdvancesAFrame(cmd.kind)) Step();
+    return true;
+  }
   switch (cmd.kind) {
     case CommandKind::Wait:
       StepFrames(FramesFor(cmd.duration));
@@ -200,22 +219,17 @@ bool ScriptRunner::Execute(const Command& cmd, RunResult& result, const std::str
       tapAt({x, y});
       return true;
     }
-    case CommandKind::Down:
-      input.Down(cmd.finger, cmd.point);
-      Step();
+    case CommandKind::TapSceneObject: {
+      float x = 0, y = 0;
+      std::string why;
+      if (!SceneObjectScreenPoint(e, cmd.text, x, y, &why)) return fail("cannot tap: " + why);
+      tapAt({x, y});
       return true;
-    case CommandKind::Move:
-      input.MoveTo(cmd.finger, cmd.point);
-      Step();
-      return true;
-    case CommandKind::Up:
-      input.Up(cmd.finger);
-      Step();
-      return true;
+    }
     case CommandKind::Hold: {
-      input.Down(0, cmd.point);
+      give(CommandKind::Down, 0, cmd.point);
       StepFrames(std::max(1, FramesFor(cmd.duration)));
-      input.Up(0);
+      give(CommandKind::Up, 0);
       Step();
       return true;
     }
@@ -225,38 +239,20 @@ bool ScriptRunner::Execute(const Command& cmd, RunResult& result, const std::str
         return std::pair{cmd.point - glm::vec2(d / 2, 0), cmd.point + glm::vec2(d / 2, 0)};
       };
       auto [a, b] = place(cmd.from);
-      input.Down(0, a);
-      input.Down(1, b);
+      give(CommandKind::Down, 0, a);
+      give(CommandKind::Down, 1, b);
       Step();
       for (int i = 1; i <= n; ++i) {
         auto [p, q] = place(cmd.from + (cmd.to - cmd.from) * static_cast<float>(i) / static_cast<float>(n));
-        input.MoveTo(0, p);
-        input.MoveTo(1, q);
+        give(CommandKind::Move, 0, p);
+        give(CommandKind::Move, 1, q);
         Step();
       }
-      input.Up(0);
-      input.Up(1);
+      give(CommandKind::Up, 0);
+      give(CommandKind::Up, 1);
       Step();
       return true;
     }
-    case CommandKind::Back:
-      input.PressBack();
-      Step();
-      return true;
-    case CommandKind::Pause:
-    case CommandKind::Resume: {
-      const bool paused = cmd.kind == CommandKind::Pause;
-      if (paused) host_.Ar().PauseApp();
-      else host_.Ar().ResumeApp();
-      trace_.Add("app", paused ? "paused" : "resumed");
-      e.SendApplicationPause(paused);
-      Step();
-      return true;
-    }
-    case CommandKind::Camera:
-      if (cmd.look) host_.Ar().Camera().LookAt(cmd.position, *cmd.look);
-      else host_.Ar().Camera().pose.position = cmd.position;
-      return true;
     case CommandKind::Walk: {
       const int n = std::max(1, FramesFor(cmd.duration));
       const glm::vec3 from = host_.Ar().Camera().pose.position;
@@ -266,36 +262,15 @@ bool ScriptRunner::Execute(const Command& cmd, RunResult& result, const std::str
       if (cmd.look) lookFrom = from + host_.Ar().Camera().Forward() * glm::length(*cmd.look - from);
       for (int i = 1; i <= n; ++i) {
         const float f = static_cast<float>(i) / static_cast<float>(n);
-        const glm::vec3 p = from + (cmd.position - from) * f;
-        if (cmd.look) host_.Ar().Camera().LookAt(p, lookFrom + (*cmd.look - lookFrom) * f);
-        else host_.Ar().Camera().pose.position = p;
+        pose(from + (cmd.position - from) * f,
+             cmd.look ? std::optional<glm::vec3>(lookFrom + (*cmd.look - lookFrom) * f) : std::nullopt);
         Step();
       }
       return true;
     }
-    case CommandKind::TrackingLost:
-      host_.Ar().LoseTracking();
-      trace_.Add("ar", "tracking lost");
-      return true;
-    case CommandKind::TrackingRegained:
-      host_.Ar().RegainTracking();
-      trace_.Add("ar", "tracking regained");
-      return true;
-    case CommandKind::PictureStopped:
-    case CommandKind::PictureTracked: {
-      const auto& pictures = host_.Ar().GetRoom().pictures;
-      auto it = std::find_if(pictures.begin(), pictures.end(), [&](auto& p) { return p.databaseIndex == cmd.index; });
-      if (it == pictures.end()) return fail(fmt::format("the room has no picture of database index {}", cmd.index));
-      if (cmd.kind == CommandKind::PictureStopped) host_.Ar().StopPictureTracking(it->name);
-      else host_.Ar().ResumePictureTracking(it->name);
-      trace_.Add("ar", fmt::format("picture {} {}", it->name, cmd.kind == CommandKind::PictureStopped ? "stopped" : "tracked"));
-      return true;
-    }
-    case CommandKind::Frame:
-      if (frameRequest_) frameRequest_(cmd.text);
+    default:
       return true;
   }
-  return true;
 }
 
 RunResult ScriptRunner::Run(const Script& script) {

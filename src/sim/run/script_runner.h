@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "sim/run/input_commands.h"
 #include "sim/script/script.h"
 
 namespace sim {
@@ -26,7 +27,9 @@ class ScriptRunner {
   // Called after every frame (rendering frames, realtime pacing).
   void SetAfterFrame(std::function<void()> f) { afterFrame_ = std::move(f); }
   // Called for "frame [name]".
-  void SetFrameRequest(std::function<void(const std::string&)> f) { frameRequest_ = std::move(f); }
+  void SetFrameRequest(std::function<void(const std::string&)> f) { inputs_.SetFrameRequest(std::move(f)); }
+  // Where the script's input reaches the app (a recorder observes it there).
+  InputCommands& Inputs() { return inputs_; }
 
   RunResult Run(const Script& script);
 
@@ -41,8 +44,8 @@ class ScriptRunner {
   AppHost& host_;
   Trace& trace_;
   TraceCollector& collector_;
+  InputCommands inputs_;
   std::function<void()> afterFrame_;
-  std::function<void(const std::string&)> frameRequest_;
 };
 
 }  // namespace sim

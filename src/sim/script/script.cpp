@@ -43,8 +43,13 @@ bool Tokenize(const std::string& line, std::vector<std::string>& words, std::str
       words.push_back("\"" + w);  // a leading quote marks quoted words
       continue;
     }
+    if (c == ';') {
+      words.push_back(";");  // joins commands given in the same frame
+      ++i;
+      continue;
+    }
     size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != ';') ++i;
     words.push_back(line.substr(start, i - start));
   }
   return true;
@@ -254,6 +259,10 @@ bool LineParser::Parse(std::string& error) {
       c.kind = CommandKind::TapCenter;
       return End(error);
     }
+    if (Keyword("object")) {
+      c.kind = CommandKind::TapSceneObject;
+      return Text(c.text, "a scene object's path", error) && End(error);
+    }
     if (More() && IsQuoted(w_[pos_])) {
       c.kind = CommandKind::TapObject;
       c.text = Unquote(w_[pos_++]);
@@ -356,16 +365,139 @@ Script ParseScript(const std::string& text, const std::string& file, std::vector
       continue;
     }
     if (words.empty()) continue;
+    if (words[0] == "options") {
+      if (!script.commands.empty()) {
+        errors.push_back({file, number, "\"options\" must come before the first command"});
+        continue;
+      }
+      for (size_t i = 1; i < words.size(); ++i) script.options.push_back(Unquote(words[i]));
+      continue;
+    }
+    // Commands joined by ';' make one group; a single command stands alone.
+    std::vector<std::vector<std::string>> parts(1);
+    for (auto& w : words) {
+      if (w == ";") parts.emplace_back();
+      else parts.back().push_back(w);
+    }
     Command cmd;
     cmd.line = number;
     cmd.source = line;
-    if (!LineParser(words, cmd).Parse(error)) {
-      errors.push_back({file, number, error});
+    if (parts.size() == 1) {
+      if (!LineParser(words, cmd).Parse(error)) errors.push_back({file, number, error});
+      else script.commands.push_back(std::move(cmd));
       continue;
     }
-    script.commands.push_back(std::move(cmd));
+    cmd.kind = CommandKind::Group;
+    for (auto& part : parts) {
+      if (part.empty()) {
+        error = "an empty command between ';'";
+        break;
+      }
+      Command sub;
+      sub.line = number;
+      sub.source = line;
+      if (!LineParser(part, sub).Parse(error)) break;
+      if (!GivenInOneFrame(sub.kind)) {
+        error = fmt::format("\"{}\" cannot be joined with ';' (it takes frames of its own)", Unquote(part[0]));
+        break;
+      }
+      cmd.group.push_back(std::move(sub));
+    }
+    if (cmd.group.size() != parts.size()) errors.push_back({file, number, error});
+    else script.commands.push_back(std::move(cmd));
   }
   return script;
+}
+
+bool GivenInOneFrame(CommandKind kind) {
+  switch (kind) {
+    case CommandKind::Down:
+    case CommandKind::Move:
+    case CommandKind::Up:
+    case CommandKind::Back:
+    case CommandKind::Pause:
+    case CommandKind::Resume:
+    case CommandKind::Camera:
+    case CommandKind::TrackingLost:
+    case CommandKind::TrackingRegained:
+    case CommandKind::PictureStopped:
+    case CommandKind::PictureTracked:
+    case CommandKind::Frame:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool AdvancesAFrame(CommandKind kind) {
+  switch (kind) {
+    case CommandKind::Camera:
+    case CommandKind::TrackingLost:
+    case CommandKind::TrackingRegained:
+    case CommandKind::PictureStopped:
+    case CommandKind::PictureTracked:
+    case CommandKind::Frame:
+    case CommandKind::Expect:
+      return false;
+    default:
+      return true;
+  }
+}
+
+namespace {
+
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string FormatCommand(const Command& c) {
+  // Floats print in their shortest form that reads back as the same float.
+  auto point = [&] { return fmt::format("{} {}", c.point.x, c.point.y); };
+  auto vec = [](const glm::vec3& v) { return fmt::format("{} {} {}", v.x, v.y, v.z); };
+  switch (c.kind) {
+    case CommandKind::Down:
+      return fmt::format("down {} {}", c.finger, point());
+    case CommandKind::Move:
+      return fmt::format("move {} {}", c.finger, point());
+    case CommandKind::Up:
+      return fmt::format("up {}", c.finger);
+    case CommandKind::Back:
+      return "back";
+    case CommandKind::Pause:
+      return "pause";
+    case CommandKind::Resume:
+      return "resume";
+    case CommandKind::Camera:
+      return c.look ? fmt::format("camera {} look {}", vec(c.position), vec(*c.look))
+                    : fmt::format("camera {}", vec(c.position));
+    case CommandKind::TrackingLost:
+      return "tracking lost";
+    case CommandKind::TrackingRegained:
+      return "tracking regained";
+    case CommandKind::PictureStopped:
+      return fmt::format("picture stopped {}", c.index);
+    case CommandKind::PictureTracked:
+      return fmt::format("picture tracked {}", c.index);
+    case CommandKind::Frame:
+      return c.text.empty() ? "frame" : "frame " + Quoted(c.text);
+    case CommandKind::Wait:
+      return c.duration.frames >= 0 ? fmt::format("wait {}f", c.duration.frames)
+                                    : fmt::format("wait {}s", c.duration.seconds);
+    case CommandKind::Group: {
+      std::string out;
+      for (const Command& sub : c.group) out += (out.empty() ? "" : "; ") + FormatCommand(sub);
+      return out;
+    }
+    default:
+      return c.source;  // the rest are written by hand, not recorded
+  }
 }
 
 bool LoadScript(const std::string& path, Script& script, std::vector<ScriptError>& errors) {
