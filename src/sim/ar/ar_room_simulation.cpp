@@ -128,7 +128,7 @@ void ArRoomSimulation::Begin(double time) {
   time_ = time;
   cameraGranted_ = profile_.askCamera ? profile_.askCamera() : profile_.cameraPermission;
   planes_.Forget();
-  lost_ = false;
+  // A scripted loss is the script's to end: it outlasts a new session.
   issue_ = TrackingIssue::None;
   havePrevious_ = false;
   poorSeconds_ = calmSeconds_ = trackedSeconds_ = 0.0;

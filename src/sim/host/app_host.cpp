@@ -124,7 +124,7 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   p.device = std::make_unique<SimDevice>(options.device);
   p.deviceInstallation = std::make_unique<engine::DeviceInstallation>(p.device->Services());
 
-  ArSimConfig arConfig;
+  ArSimConfig arConfig = options.arConfig;
   arConfig.seed = options.seed;
   ArDeviceProfile arProfile = options.ar;
   SimDevice* device = p.device.get();
