@@ -347,8 +347,9 @@ void KeyValueStore::DeleteAll() {
 }
 
 bool KeyValueStore::Flush() {
-  bool stored = Commit();
-  Notify(StoreEventKind::Flush, {}, {});
+  // A store in memory keeps the changes for this run, but nothing of them is stored.
+  const bool stored = Commit() && durable_;
+  Notify(StoreEventKind::Flush, {}, stored ? "stored" : durable_ ? "failed" : "in memory only");
   return stored;
 }
 

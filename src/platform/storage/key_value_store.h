@@ -36,7 +36,7 @@ std::string_view StoreEventKindName(StoreEventKind kind);
 struct StoreEvent {
   StoreEventKind kind;
   std::string key;    // empty for delete-all and flush
-  std::string value;  // the written value as text ("1", "0.25"); empty unless a set
+  std::string value;  // a set: the value as text ("1", "0.25"); a flush: "stored", "failed" or "in memory only"
 };
 
 // The journal and sync settings. The defaults are the durable choice the store is meant to run
@@ -65,7 +65,8 @@ class KeyValueStore {
   void DeleteAll();
   // Makes every change since the last flush durable, in one transaction. If that fails the error is
   // logged and the changes stay pending, to be tried again on the next flush. Returns whether every
-  // change is now stored (true when there was nothing to store).
+  // change is now stored in the file (true when there was nothing to store; false for a store in
+  // memory, which keeps the changes for this run only).
   bool Flush();
 
   // Called after every set, delete and flush call, with the call's kind, key and value.

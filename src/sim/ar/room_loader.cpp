@@ -1,5 +1,6 @@
 #include "sim/ar/room_loader.h"
 
+#include "platform/content/json_parse.h"
 #include "sim/ar/sim_math.h"
 
 #include <fmt/format.h>
@@ -453,13 +454,10 @@ void ReadList(Reader& r, const json& root, std::string_view key, bool required, 
 RoomLoadResult ParseRoom(std::string_view text, std::string_view fileName) {
   RoomLoadResult result;
   json root;
-  try {
-    root = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
-    // what() reads "[json.exception.parse_error.101] parse error at line L, column C: ..."
-    std::string what = e.what();
-    if (auto p = what.find("] "); p != std::string::npos) what.erase(0, p + 2);
-    result.errors.push_back(fmt::format("{}: invalid JSON: {}", fileName, what));
+  if (engine::JsonParseError error; !engine::ParseJsonText(text, root, error)) {
+    // A syntax error's message names its line; an overflowing number's does not.
+    const std::string at = error.message.starts_with("parse error") ? "" : fmt::format(":{}", error.line);
+    result.errors.push_back(fmt::format("{}{}: invalid JSON: {}", fileName, at, error.message));
     return result;
   }
   Reader r(fileName, result.errors);

@@ -18,6 +18,7 @@
 #include "sim/host/hooks_setup.h"
 #include "sim/host/app_host.h"
 #include "sim/run/front_end.h"
+#include "sim/run/run_session.h"
 #include "sim/run/script_runner.h"
 #include "sim/run/trace_collector.h"
 #include "sim/script/script.h"
@@ -61,26 +62,38 @@ int RunScript(const std::string& scriptPath, CommonFlags flags, const std::vecto
   if (!flags.quiet) trace.SetEcho(stdout);
   const auto wallStart = std::chrono::steady_clock::now();
   std::string error;
-  std::unique_ptr<AppHost> host = AppHost::Create(options, &error);
-  if (!host) {
+  std::unique_ptr<RunSession> session = RunSession::Start(options, trace, &error);
+  if (!session) {
     std::fprintf(stderr, "velkin-sim: %s\n", error.c_str());
     return kExitBadInput;
   }
-  RunHooks hooks(*host, trace, flags.frames, flags.frameInterval);
-  TraceCollector collector(*host, trace);
-  ScriptRunner runner(*host, trace, collector);
-  FrontEnd frontEnd(*host);
-  engine::WallClock wallClock(host->Engine().GetTime().TargetFrameRate());
-  if (flags.realtime) frontEnd.SetClock(&wallClock);
-  runner.SetAfterFrame([&] {
-    hooks.AfterFrame(collector.Last());
-    frontEnd.AfterStep();
-  });
-  runner.SetFrameRequest([&](const std::string& name) { hooks.FrameNow(name); });
-  RunResult result = runner.Run(script);
-  hooks.Finish();
+  AppHost& host = session->Host();
+  RunResult result;
+  AppSnapshot last;
+  std::string framesSummary;
+  {
+    RunHooks hooks(host, trace, flags.frames, flags.frameInterval);
+    ScriptRunner& runner = session->Runner();
+    FrontEnd frontEnd(host);
+    engine::WallClock wallClock(host.Engine().GetTime().TargetFrameRate());
+    if (flags.realtime) frontEnd.SetClock(&wallClock);
+    runner.SetAfterFrame([&] {
+      hooks.AfterFrame(session->Collector().Last());
+      frontEnd.AfterStep();
+    });
+    runner.SetFrameRequest([&](const std::string& name) { hooks.FrameNow(name); });
+    result = runner.Run(script);
+    hooks.Finish();
+    framesSummary = hooks.FramesSummary();
+    last = session->Collector().Last();
+  }
+  // The app closes its store here; what it reported stored must read back.
+  if (std::optional<std::string> broken = session->Finish(); broken && result.ok) {
+    result.ok = false;
+    result.failure = fmt::format("{}: {}", scriptPath, *broken);
+  }
+  const int contentErrors = session->ContentErrors();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  const AppSnapshot& last = collector.Last();
   std::printf("\n== summary\n");
   std::printf("script        %s\n", scriptPath.c_str());
   std::printf("simulated     %.2f s (%lld frames)\n", result.simulatedSeconds, result.frames);
@@ -88,12 +101,17 @@ int RunScript(const std::string& scriptPath, CommonFlags flags, const std::vecto
   std::printf("final scene   %s\n", last.scene.c_str());
   std::printf("final state   %s\n", last.state ? last.state->c_str() : "-");
   std::printf("expectations  %d met%s\n", result.expectationsMet, result.ok ? "" : ", 1 failed");
-  if (!hooks.FramesSummary().empty()) std::printf("%s\n", hooks.FramesSummary().c_str());
+  std::printf("content errors %d%s\n", contentErrors, contentErrors > 0 ? " (the trace's \"content\" lines)" : "");
+  if (!framesSummary.empty()) std::printf("%s\n", framesSummary.c_str());
   if (!flags.trace.empty()) std::printf("trace         %s\n", flags.trace.c_str());
   if (!result.ok) {
     std::printf("FAILED        %s\n", result.failure.c_str());
     std::fprintf(stderr, "velkin-sim: %s\n", result.failure.c_str());
-    return kExitFailed;
+    return result.badInput ? kExitBadInput : kExitFailed;
+  }
+  if (flags.strict && contentErrors > 0) {
+    std::fprintf(stderr, "velkin-sim: %d content error(s), and --strict allows none\n", contentErrors);
+    return kExitBadInput;
   }
   return kExitOk;
 }

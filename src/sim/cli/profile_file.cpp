@@ -2,11 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/content/json_lines.h"
+#include "platform/content/json_parse.h"
 
 namespace sim {
 
@@ -81,12 +83,8 @@ bool ApplyProfileFile(const std::string& path, SimOptions& options, std::vector<
   ss << in.rdbuf();
   const std::string text = ss.str();
   nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    const size_t at = std::min<size_t>(e.byte, text.size());
-    const long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at ? at - 1 : 0), '\n');
-    errors.push_back(fmt::format("{}:{}: not valid JSON: {}", path, line, e.what()));
+  if (engine::JsonParseError error; !engine::ParseJsonText(text, j, error)) {
+    errors.push_back(fmt::format("{}:{}: not valid JSON: {}", path, error.line, error.message));
     return false;
   }
   engine::JsonLines lines(text);
@@ -142,6 +140,18 @@ bool ApplyProfileFile(const std::string& path, SimOptions& options, std::vector<
     }
   }
   return errors.size() == before;
+}
+
+bool ParseSeed(const std::string& word, std::uint64_t& out, std::string& error) {
+  const bool digits = !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (!digits || ec != std::errc() || end != word.data() + word.size()) {
+    error = fmt::format("expected a whole number from 0 to {}, found \"{}\"", UINT64_MAX, word);
+    return false;
+  }
+  out = value;
+  return true;
 }
 
 }  // namespace sim

@@ -3,6 +3,9 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
 
 #include "sim/cli/profile_file.h"
 
@@ -30,6 +33,7 @@ void AddCommon(CLI::App& app, CommonFlags& f) {
   app.add_flag("--realtime", f.realtime, "pace the run to the wall clock");
   app.add_flag("--quiet", f.quiet, "print only the summary, not the trace");
   app.add_flag("--no-log", f.noLog, "leave the app's log switch as the app sets it");
+  app.add_flag("--strict", f.strict, "exit 2 when the app met any content error, even one it lived through");
 }
 
 bool BuildOptions(const CommonFlags& f, SimOptions& o, std::vector<std::string>& errors) {
@@ -60,7 +64,9 @@ bool BuildOptions(const CommonFlags& f, SimOptions& o, std::vector<std::string>&
   o.room = f.room;
   o.fresh = f.fresh;
   o.contentDir = f.content;
-  o.seed = f.seed;
+  if (!ParseSeed(f.seed, o.seed, error)) errors.push_back("--seed: " + error);
+  if (!std::isfinite(f.frameInterval) || f.frameInterval <= 0)
+    errors.push_back(fmt::format("--frame-interval: expected a positive number of seconds, found {}", f.frameInterval));
   o.logEnabled = !f.noLog;
   return errors.empty();
 }
@@ -84,7 +90,7 @@ std::vector<std::string> AppOptionWords(const CommonFlags& f) {
   add("--ar", f.ar);
   add("--room", f.room);
   add("--content", f.content);
-  add("--seed", std::to_string(f.seed));
+  add("--seed", f.seed);
   if (f.fresh) w.push_back("--fresh");
   if (f.noLog) w.push_back("--no-log");
   return w;

@@ -23,13 +23,14 @@ struct CommonFlags {
   std::string data = "out/data";
   bool fresh = false;
   std::string content;
-  std::uint64_t seed = 1;
+  std::string seed = "1";  // checked by BuildOptions: a whole number that fits 64 bits
   std::string trace;
   std::string frames;
   double frameInterval = 1.0;
   bool realtime = false;
   bool quiet = false;
   bool noLog = false;
+  bool strict = false;  // content errors the app lives through still exit 2
 };
 
 void AddCommon(CLI::App& app, CommonFlags& f);

@@ -28,6 +28,7 @@
 #include "sim/ar/sim_arcore_service.h"
 #include "sim/ar/sim_arkit_service.h"
 #include "sim/device/sim_device.h"
+#include "sim/host/content_watch.h"
 #include "sim/host/hooks_setup.h"
 #include "sim/input/scripted_input.h"
 
@@ -50,6 +51,7 @@ struct AppHost::Parts {
   std::unique_ptr<engine::Resources> resources;
   std::unique_ptr<engine::ResourceAssetSource> assets;
   std::unique_ptr<engine::ContentLibrary> content;
+  std::unique_ptr<ContentWatch> contentWatch;
   std::unique_ptr<engine::KeyValueStore> store;
   std::unique_ptr<SimDevice> device;
   std::unique_ptr<engine::DeviceInstallation> deviceInstallation;
@@ -159,13 +161,21 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   e.Services().Set<engine::Resources>(p.resources.get());
   e.Services().Set<engine::KeyValueStore>(p.store.get());
   e.Services().Set<engine::ContentLibrary>(p.content.get());
-  e.SetSceneSource(p.content.get());
+  p.contentWatch = std::make_unique<ContentWatch>(*p.content);
+  p.resources->SetLoadFailureListener([watch = p.contentWatch.get()](const std::string& error) { watch->Report(error); });
+  e.SetSceneSource(p.contentWatch.get());
   e.SetTemplateSource(p.content.get());
   e.SetInputSource(&p.input);
   engine::TimelineSystem& timelines = engine::TimelineSystem::Of(e);
   RegisterAllHooks(timelines.Hooks());
-  timelines.SetLoader([resources = p.resources.get()](const std::string& path) {
-    return engine::LoadTimelineAsset(*resources, path);
+  timelines.SetLoader([resources = p.resources.get(), watch = p.contentWatch.get()](const std::string& path) {
+    std::vector<engine::ContentProblem> problems;
+    auto asset = engine::LoadTimelineAsset(*resources, path, problems);
+    for (auto& problem : problems) {
+      engine::Log::Error("{}", problem.ToString());
+      watch->Report(problem.ToString());
+    }
+    return asset;
   });
 
   engine::Log::SetEnabled(options.logEnabled);
@@ -174,12 +184,17 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
     *error = sceneError;
     return nullptr;
   }
+  if (p.contentWatch->UnloadableScene()) {
+    *error = *p.contentWatch->UnloadableScene();
+    return nullptr;
+  }
   return host;
 }
 
 void AppHost::Step() { parts_->engine->Step(); }
 engine::Engine& AppHost::Engine() { return *parts_->engine; }
 engine::ContentLibrary& AppHost::Content() { return *parts_->content; }
+ContentWatch& AppHost::Watch() { return *parts_->contentWatch; }
 engine::Resources& AppHost::Resources() { return *parts_->resources; }
 engine::KeyValueStore& AppHost::Store() { return *parts_->store; }
 engine::AudioOutput& AppHost::Audio() { return *parts_->audio; }

@@ -17,10 +17,19 @@ namespace sim {
 ScriptRunner::ScriptRunner(AppHost& host, Trace& trace, TraceCollector& collector)
     : host_(host), trace_(trace), collector_(collector), inputs_(host, trace) {}
 
+namespace {
+// Thrown from a frame to end the run there; caught in Run, never outside this file.
+struct StopRequested {
+  ScriptRunner::Stop stop;
+};
+}  // namespace
+
 void ScriptRunner::Step() {
   host_.Step();
   collector_.AfterFrame();
   if (afterFrame_) afterFrame_();
+  if (stopCheck_)
+    if (std::optional<Stop> stop = stopCheck_()) throw StopRequested{std::move(*stop)};
 }
 
 void ScriptRunner::StepFrames(int n) {
@@ -275,8 +284,19 @@ bool ScriptRunner::Execute(const Command& cmd, RunResult& result, const std::str
 
 RunResult ScriptRunner::Run(const Script& script) {
   RunResult result;
-  for (const Command& cmd : script.commands)
-    if (!Execute(cmd, result, script.file)) break;
+  int line = 0;
+  try {
+    for (const Command& cmd : script.commands) {
+      line = cmd.line;
+      if (!Execute(cmd, result, script.file)) break;
+    }
+  } catch (const StopRequested& stop) {
+    result.ok = false;
+    result.badInput = stop.stop.badInput;
+    // Bad input names its own file; anything else happened during the script's line.
+    result.failure = stop.stop.badInput ? stop.stop.reason : fmt::format("{}:{}: {}", script.file, line, stop.stop.reason);
+    trace_.Add("fail", result.failure);
+  }
   result.frames = host_.Engine().GetTime().FrameCount();
   result.simulatedSeconds = host_.Engine().GetTime().Seconds();
   return result;

@@ -1,6 +1,7 @@
 #pragma once
 // Plays an input script on the app, frame by frame, checking its waits and expectations.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "sim/run/input_commands.h"
@@ -15,6 +16,7 @@ class TraceCollector;
 struct RunResult {
   bool ok = true;
   std::string failure;  // "file:line: expected ...; saw ..."
+  bool badInput = false;  // stopped by bad input (a scene that cannot be loaded), not by the script
   int expectationsMet = 0;
   long long frames = 0;
   double simulatedSeconds = 0;
@@ -26,6 +28,12 @@ class ScriptRunner {
 
   // Called after every frame (rendering frames, realtime pacing).
   void SetAfterFrame(std::function<void()> f) { afterFrame_ = std::move(f); }
+  // Checked after every frame: a reason stops the run at once, as a failure (or as bad input).
+  struct Stop {
+    std::string reason;
+    bool badInput = false;
+  };
+  void SetStopCheck(std::function<std::optional<Stop>()> f) { stopCheck_ = std::move(f); }
   // Called for "frame [name]".
   void SetFrameRequest(std::function<void(const std::string&)> f) { inputs_.SetFrameRequest(std::move(f)); }
   // Where the script's input reaches the app (a recorder observes it there).
@@ -46,6 +54,7 @@ class ScriptRunner {
   TraceCollector& collector_;
   InputCommands inputs_;
   std::function<void()> afterFrame_;
+  std::function<std::optional<Stop>()> stopCheck_;
 };
 
 }  // namespace sim

@@ -78,7 +78,7 @@ void TraceCollector::AfterFrame() {
   if (now.state != last_.state && now.state) trace_.Add("state", *now.state);
   if (now.timeline != last_.timeline && now.timeline) trace_.Add("timeline", *now.timeline);
   if (now.hint != last_.hint || (now.hint && now.hintText != last_.hintText)) {
-    if (now.hint) trace_.Add("hint", *now.hint, {{"text", now.hintText}});
+    if (now.hint) trace_.Add("hint", *now.hint, {{"shown", now.hintText}});  // "text" is the hint's name
     else trace_.Add("hint", "(hidden)");
   }
   // Popups: what closed, then what opened, by title.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -65,22 +66,28 @@ bool ParseNumber(const std::string& w, double& out) {
   return end && *end == '\0' && std::isfinite(out);
 }
 
-bool ParseDuration(const std::string& w, Duration& d) {
+// The longest span a script may ask for, in any unit: a day of app time (2,592,000 frames). A
+// longer one is a typing slip, and would run for hours.
+constexpr double kMaxDurationSeconds = 86400;
+constexpr double kMaxDurationFrames = kMaxDurationSeconds * 30;
+
+enum class DurationParse { Ok, Malformed, TooLong };
+
+DurationParse ParseDuration(const std::string& w, Duration& d) {
   double v;
-  if (w.size() > 2 && w.ends_with("ms") && ParseNumber(w.substr(0, w.size() - 2), v) && v >= 0) {
-    d.seconds = v / 1000.0;
-    return true;
-  }
-  if (w.size() > 1 && w.back() == 's' && ParseNumber(w.substr(0, w.size() - 1), v) && v >= 0) {
-    d.seconds = v;
-    return true;
-  }
-  if (w.size() > 1 && w.back() == 'f' && ParseNumber(w.substr(0, w.size() - 1), v) && v >= 0 && v == std::floor(v) &&
-      v < 1e7) {
+  auto seconds = [&](double s) {
+    if (s > kMaxDurationSeconds) return DurationParse::TooLong;
+    d.seconds = s;
+    return DurationParse::Ok;
+  };
+  if (w.size() > 2 && w.ends_with("ms") && ParseNumber(w.substr(0, w.size() - 2), v) && v >= 0) return seconds(v / 1000.0);
+  if (w.size() > 1 && w.back() == 's' && ParseNumber(w.substr(0, w.size() - 1), v) && v >= 0) return seconds(v);
+  if (w.size() > 1 && w.back() == 'f' && ParseNumber(w.substr(0, w.size() - 1), v) && v >= 0 && v == std::floor(v)) {
+    if (v > kMaxDurationFrames) return DurationParse::TooLong;
     d.frames = static_cast<int>(v);
-    return true;
+    return DurationParse::Ok;
   }
-  return false;
+  return DurationParse::Malformed;
 }
 
 class LineParser {
@@ -118,11 +125,18 @@ class LineParser {
   bool Dur(Duration& d, std::string& error) {
     std::string w;
     if (!Word(w, "a duration (e.g. 1.5s, 500ms or 30f)", error)) return false;
-    if (!ParseDuration(w, d)) {
-      error = fmt::format("expected a duration (e.g. 1.5s, 500ms or 30f), found \"{}\"", Unquote(w));
-      return false;
+    switch (ParseDuration(w, d)) {
+      case DurationParse::Ok:
+        return true;
+      case DurationParse::TooLong:
+        error = fmt::format("the duration \"{}\" is too long (at most {:.0f}s, or {:.0f}f)", Unquote(w),
+                            kMaxDurationSeconds, kMaxDurationFrames);
+        return false;
+      case DurationParse::Malformed:
+        break;
     }
-    return true;
+    error = fmt::format("expected a duration (e.g. 1.5s, 500ms or 30f), found \"{}\"", Unquote(w));
+    return false;
   }
   bool Vec3(glm::vec3& v, std::string& error) {
     double x, y, z;
@@ -501,6 +515,11 @@ std::string FormatCommand(const Command& c) {
 }
 
 bool LoadScript(const std::string& path, Script& script, std::vector<ScriptError>& errors) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    errors.push_back({path, 0, "is a folder, not a script"});
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     errors.push_back({path, 0, "cannot be read"});
