@@ -126,7 +126,9 @@ void ArRoomSimulation::Begin(double time) {
   started_ = true;
   startTime_ = time;
   time_ = time;
-  cameraGranted_ = profile_.askCamera ? profile_.askCamera() : profile_.cameraPermission;
+  const CameraAnswer camera = profile_.askCamera ? profile_.askCamera()
+                                                 : CameraAnswer{profile_.cameraPermission, profile_.cameraPermission ? "granted" : "refused"};
+  cameraGranted_ = camera.granted;
   planes_.Forget();
   // A scripted loss is the script's to end: it outlasts a new session.
   issue_ = TrackingIssue::None;
@@ -138,7 +140,7 @@ void ArRoomSimulation::Begin(double time) {
   const float a = static_cast<float>(M_PI) * Signed(config_.seed, static_cast<std::uint64_t>(sessions_), 7);
   driftDirection_ = glm::normalize(glm::vec3(std::cos(a), 0.3f * Signed(config_.seed, static_cast<std::uint64_t>(sessions_), 8), std::sin(a)));
   for (PictureView& p : pictures_) p.visible = false;
-  Note(fmt::format("session {} started (camera {})", sessions_, cameraGranted_ ? "granted" : "not granted"));
+  Note(fmt::format("session {} started: camera {}", sessions_, camera.how));
 }
 
 bool ArRoomSimulation::Recognisable(const PictureView& view) const {
@@ -174,6 +176,9 @@ void ArRoomSimulation::UpdateTracking(double dt) {
     calmSeconds_ = 0.0;
   } else if (issue_ != TrackingIssue::None && issue_ != TrackingIssue::Scripted) {
     calmSeconds_ = poor ? 0.0 : calmSeconds_ + dt;
+    // Still limited, now for want of features (or light).
+    if (poor && poorSeconds_ + kTimeSlack >= config_.featurePoorSeconds)
+      issue_ = dark ? TrackingIssue::InsufficientLight : TrackingIssue::InsufficientFeatures;
     if (calmSeconds_ + kTimeSlack >= config_.trackingRecoverSeconds) {
       issue_ = TrackingIssue::None;
       trackedSeconds_ = 0.0;  // relocalised: the drift is corrected

@@ -64,13 +64,20 @@ enum class ArAvailability {
   ConfigurationNotSupported // 203
 };
 
+// How a session's ask for the camera went: whether it may be used, and how the user answered, for
+// the trace ("granted (asked)", "refused", "dismissed (asked)", ...).
+struct CameraAnswer {
+  bool granted = false;
+  std::string how;
+};
+
 struct ArDeviceProfile {
   ArAvailability availability = ArAvailability::Supported;
   // The camera as held before any session asks for it.
   bool cameraPermission = true;
   // Asked by every session start; answers whether the camera may be used. Unset: the answer is
   // cameraPermission. The simulator asks the phone's permission table, which a dialog can change.
-  std::function<bool()> askCamera;
+  std::function<CameraAnswer()> askCamera;
   std::vector<std::string> androidPermissions;  // held at start, besides the camera
   bool grantRequestedPermissions = false;       // a request is granted from the next frame on
   TrackingLimits tracking;                      // the phone's own limits, over the room's

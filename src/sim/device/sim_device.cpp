@@ -35,10 +35,10 @@ SimDevice::SimDevice(DeviceProfile profile)
   services_.shareSheet = &shareSheet_;
 }
 
-bool SimDevice::AskCamera() {
+AskResult SimDevice::AskCamera() {
   const AskResult result = Ask(permissions_.Camera());
   log_.Record(DeviceCallKind::CameraRequest, {}, result.Describe());
-  return result.answer == Answer::Granted;
+  return result;
 }
 
 }  // namespace sim

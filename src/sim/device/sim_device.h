@@ -30,8 +30,8 @@ class SimDevice {
   // The user's standing on each permission, for changing it during a run (the settings app).
   PermissionTable& Permissions() { return permissions_; }
   // An AR session asks for the camera as it starts (a dialog when the user has not answered
-  // yet); true when it may be used. Recorded as "camera.request".
-  bool AskCamera();
+  // yet): whether it may be used, and how the user answered. Recorded as "camera.request".
+  AskResult AskCamera();
 
   SimApplication& Application() { return application_; }
   SimGallery& Gallery() { return gallery_; }

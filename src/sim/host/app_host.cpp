@@ -130,7 +130,10 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   arConfig.seed = options.seed;
   ArDeviceProfile arProfile = options.ar;
   SimDevice* device = p.device.get();
-  arProfile.askCamera = [device] { return device->AskCamera(); };
+  arProfile.askCamera = [device] {
+    const AskResult asked = device->AskCamera();
+    return CameraAnswer{asked.answer == Answer::Granted, asked.Describe()};
+  };
   if (options.device.platform == engine::RuntimePlatform::Ios) {
     p.arKit = std::make_unique<SimArKitService>(*room.room, arProfile, arConfig);
     e.Services().Set<engine::ar::ArKitService>(p.arKit.get());
