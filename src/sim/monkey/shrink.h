@@ -1,0 +1,21 @@
+#pragma once
+// Shrinks a failing list of commands to one that still fails and loses the failure when any one
+// more command is taken out: delta debugging (ddmin) over chunks, then single commands.
+#include <functional>
+#include <vector>
+
+#include "sim/script/script.h"
+
+namespace sim {
+
+struct ShrinkResult {
+  std::vector<Command> commands;
+  int tries = 0;  // how many candidate lists were played
+};
+
+// `fails` plays a candidate and says whether it still fails the same way. `maxTries` bounds the work;
+// the best list found by then is returned.
+ShrinkResult Shrink(std::vector<Command> commands, const std::function<bool(const std::vector<Command>&)>& fails,
+                    int maxTries = 3000);
+
+}  // namespace sim
