@@ -1,6 +1,7 @@
 #pragma once
-// Shrinks a failing list of commands to one that still fails and loses the failure when any one
-// more command is taken out: delta debugging (ddmin) over chunks, then single commands.
+// Shrinks a failing list of commands to a short one that still fails: runs of waits merged into
+// one, delta debugging (ddmin) down to single commands, then each command that only mattered for
+// the time it took turned into a wait of that time, and ddmin again.
 #include <functional>
 #include <vector>
 
