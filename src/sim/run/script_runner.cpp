@@ -32,6 +32,15 @@ void ScriptRunner::Step() {
     if (std::optional<Stop> stop = stopCheck_()) throw StopRequested{std::move(*stop)};
 }
 
+std::optional<ScriptRunner::Stop> ScriptRunner::StepOnce() {
+  try {
+    Step();
+  } catch (const StopRequested& stop) {
+    return stop.stop;
+  }
+  return std::nullopt;
+}
+
 void ScriptRunner::StepFrames(int n) {
   for (int i = 0; i < n; ++i) Step();
 }
