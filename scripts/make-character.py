@@ -340,8 +340,8 @@ def _arm(side):
     s = 1 if side == "L" else -1
     shoulder = (0.045 * s, 0.0, 0.725)
     upper = (0.145 * s, 0.005, 0.72)
-    elbow = (0.145 * s + 0.20 * math.sin(math.radians(32)) * s, 0.02, 0.72 - 0.20 * math.cos(math.radians(32)))
-    wrist = (elbow[0] + 0.17 * math.sin(math.radians(26)) * s, -0.005, elbow[2] - 0.17 * math.cos(math.radians(26)))
+    elbow = (0.145 * s + 0.22 * math.sin(math.radians(32)) * s, 0.02, 0.72 - 0.22 * math.cos(math.radians(32)))
+    wrist = (elbow[0] + 0.18 * math.sin(math.radians(26)) * s, -0.005, elbow[2] - 0.18 * math.cos(math.radians(26)))
     tip = (wrist[0] + 0.10 * math.sin(math.radians(20)) * s, -0.015, wrist[2] - 0.10 * math.cos(math.radians(20)))
     return {
         "shoulder." + side: (shoulder, upper, "chest"),
@@ -842,7 +842,10 @@ def make_elvarn(out):
     arm.animation_data_create()
     body.data.shape_keys.animation_data_create()
     rig = clips.Rig(BONES, {b: arm.data.bones[b].matrix_local.to_3x3() for b in BONES}, FPS)
+    only = os.environ.get("ELVARN_CLIPS", "").split(",")  # to try a few clips quickly
     for clip in clips.all_clips():
+        if only != [""] and clip.name not in only:
+            continue
         frames = rig.bake(clip)
         bake_clip(arm, clip.name, frames, body)
     arm.animation_data.action = None
