@@ -475,6 +475,9 @@ std::string FormatCommand(const Command& c) {
   // Floats print in their shortest form that reads back as the same float.
   auto point = [&] { return fmt::format("{} {}", c.point.x, c.point.y); };
   auto vec = [](const glm::vec3& v) { return fmt::format("{} {} {}", v.x, v.y, v.z); };
+  auto duration = [&] {
+    return c.duration.frames >= 0 ? fmt::format("{}f", c.duration.frames) : fmt::format("{}s", c.duration.seconds);
+  };
   switch (c.kind) {
     case CommandKind::Down:
       return fmt::format("down {} {}", c.finger, point());
@@ -502,8 +505,22 @@ std::string FormatCommand(const Command& c) {
     case CommandKind::Frame:
       return c.text.empty() ? "frame" : "frame " + Quoted(c.text);
     case CommandKind::Wait:
-      return c.duration.frames >= 0 ? fmt::format("wait {}f", c.duration.frames)
-                                    : fmt::format("wait {}s", c.duration.seconds);
+      return "wait " + duration();
+    case CommandKind::TapPoint:
+      return "tap " + point();
+    case CommandKind::TapCenter:
+      return "tap center";
+    case CommandKind::TapObject:
+      return "tap " + Quoted(c.text);
+    case CommandKind::TapSceneObject:
+      return "tap object " + Quoted(c.text);
+    case CommandKind::Hold:
+      return fmt::format("hold {} {}", point(), duration());
+    case CommandKind::Pinch:
+      return fmt::format("pinch {} {} {} {}", point(), c.from, c.to, duration());
+    case CommandKind::Walk:
+      return c.look ? fmt::format("walk {} {} look {}", vec(c.position), duration(), vec(*c.look))
+                    : fmt::format("walk {} {}", vec(c.position), duration());
     case CommandKind::Group: {
       std::string out;
       for (const Command& sub : c.group) out += (out.empty() ? "" : "; ") + FormatCommand(sub);
