@@ -646,7 +646,7 @@ def build_elvarn_mesh():
     # Body: a soft pear from the hips to the neck.
     body_pts = [(0, 0.01, 0.31), (0, 0.0, 0.42), (0, -0.005, 0.55), (0, 0.0, 0.68), (0, 0.01, 0.80)]
     body_r = [(0.135, 0.115), (0.175, 0.155), (0.17, 0.15), (0.135, 0.12), (0.09, 0.085)]
-    bv, bf, _ = sweep(body_pts, body_r, Vector((0, -1, 0)), rings=26, segs=32, cap_rings=6)
+    bv, bf, _ = sweep(body_pts, body_r, Vector((0, -1, 0)), rings=22, segs=30, cap_rings=5)
     trunk = chain_weights(["hips", "spine", "chest", "neck", "thigh.L", "thigh.R"],
                           power=4, squash=(0.35, 0.35, 1.0),
                           scale={"thigh.L": 0.25, "thigh.R": 0.25, "neck": 0.6})
@@ -722,7 +722,7 @@ def build_elvarn_mesh():
     tpts = [BONES["tail.1"][0] + Vector((0, -0.04, 0.01)), BONES["tail.2"][0], BONES["tail.3"][0],
             BONES["tail.3"][1]]
     tv2, tf2, _ = sweep(tpts, [(0.05, 0.05), (0.038, 0.038), (0.032, 0.032), (0.028, 0.028)],
-                        Vector((1, 0, 0)), rings=24, segs=14, cap_rings=3)
+                        Vector((1, 0, 0)), rings=20, segs=14, cap_rings=3)
     m.add(tv2, tf2, fur, chain_weights(["hips", "tail.1", "tail.2", "tail.3"], power=4,
                                        scale={"hips": 0.3}))
     tip_d = (BONES["tail.3"][1] - BONES["tail.3"][0]).normalized()
