@@ -134,5 +134,10 @@ if ! cmp -s "$live" "$out/replay.cmp"; then
   diff "$live" "$out/replay.cmp" | head -20 >&2
   fail "the replay's trace differs from the live session's"
 fi
+# No audio device at all: a warning, and the session plays on silent.
+SDL_AUDIODRIVER=no-such-driver "$sim" play --fresh --data "$out/data-silent" --window 600x500 --quit-after 0.5 \
+  --quiet >"$out/silent.log" 2>&1 || fail "play without sound exited with $?"
+grep -q 'warning: no audio.*playing silent' "$out/silent.log" || fail "no warning without an audio device"
+
 echo "xvfb session: $(wc -l <"$live") trace lines alike live and replayed, $(grep -c . "$rec") recorded lines"
 grep -E '^(frames|app step|render|  of which|present|frame total|input)' "$out/play.log"
