@@ -8,7 +8,7 @@ from character_rig import Clip, Rig  # noqa: F401  (Rig is re-exported for make-
 
 # -- places and base poses ------------------------------------------------------------------
 
-SEAT = (0.33, -0.05, 0.0, -90.0)  # on the chair, facing the table (world -X)
+SEAT = (0.24, -0.05, 0.0, -90.0)  # on the chair, facing the table (world -X)
 ORIGIN = (0.0, 0.0, 0.0, 0.0)
 
 
@@ -41,6 +41,8 @@ STAND = merge(
     both("shoulder", (0, 0, 0)), both("hand", (0, 0, 0)), both("ear", (0, 0, 0)),
     {"ik.foot.L": (0.095, 0.005, 0.07), "ik.foot.R": (-0.095, 0.005, 0.07)},
     {"tail.1": (0, 0, 0), "tail.2": (0, 0, 0), "tail.3": (0, 0, 0)},
+    {"hand_head.L": 0.0, "hand_head.R": 0.0, "hand_world.L": 0.0, "hand_world.R": 0.0,
+     "hik.hand.L": (0.11, -0.29, 0.85), "hik.hand.R": (-0.11, -0.29, 0.85)},
 )
 
 SEATED_LEGS = {"ik.foot.L": (0.10, -0.17, 0.39), "ik.foot.R": (-0.10, -0.17, 0.39),
@@ -53,14 +55,14 @@ STAND_LEGS = {"ik.foot.L": (0.095, 0.005, 0.07), "ik.foot.R": (-0.095, 0.005, 0.
 
 # Slumped over the table, cheek on his folded arms (hands are given in the world).
 SLUMP = merge(
-    {"root": SEAT, "hips_pos": (0, 0.03, 0.15), "hips": (12, 0, 0), "spine": (14, 0, 0),
-     "chest": (16, 0, 4), "neck": (10, 0, 0), "head": (38, 22, -6),
+    {"root": SEAT, "hips_pos": (0, 0.0, 0.15), "hips": (14, 0, 0), "spine": (14, 0, 0),
+     "chest": (18, 0, 0), "neck": (0, 0, 0), "head": (0, 0, 55, -4, 0, 0),
      "smile": 0.15, "mouth_open": 0.18, "eyes_closed": 1.0},
     SEATED_LEGS,
-    {"wik.hand.L": (-0.36, -0.02, 0.80), "wik.hand.R": (-0.38, -0.14, 0.80),
+    {"wik.hand.L": (-0.40, 0.04, 0.77), "wik.hand.R": (-0.38, -0.14, 0.77),
      "hand_world.L": 1.0, "hand_world.R": 1.0},
     hands((0.20, -0.28, 0.62)), poles((1.0, 0.2, -0.6)),
-    both("shoulder", (0, 8, 0)), both("hand", (-10, 0, 30)), both("ear", (0, 22, 10)),
+    both("shoulder", (0, 8, 0)), both("hand", (-10, 0, 30)), {"ear.L": (0, 40, 25), "ear.R": (0, 40, 25)},
     {"tail.1": (-25, 0, 0), "tail.2": (-20, 0, 0), "tail.3": (-10, 0, 0)},
 )
 
@@ -95,7 +97,7 @@ def tail_sway(period, amount=12.0, phase=0.0):
 def sleep():
     c = Clip("Sleep", 4.0, loop=True)
     c.key(0, SLUMP).key(4, SLUMP)
-    c.key(2.0, {"mouth_open": 0.32, "head": (36, 22, -6)})
+    c.key(2.0, {"mouth_open": 0.32, "head": (0, 0, 55, -2, 0, 0)})
     c.add(breathing(4.0, 1.6))
     c.add(tail_sway(4.0, 6.0))
     return c
@@ -105,16 +107,16 @@ def sleep2():
     c = Clip("Sleep2", 8.0, loop=True)
     c.key(0, SLUMP).key(8, SLUMP)
     drowsy = merge(SLUMP, {"hips": (4, 0, 0), "spine": (6, 0, 0), "chest": (6, 0, 0), "neck": (2, 0, 0),
-                           "head": (-4, 8, 0), "eyes_closed": 0.55, "mouth_open": 0.05,
-                           "hand_world.L": 0.55, "hand_world.R": 0.55},
-                   both("ear", (0, 8, 0)))
-    c.key(0.8, merge(SLUMP, {"head": (30, 18, -4), "eyes_closed": 0.9}))
+                           "head": (-4, 6, 38, 0, 0, 0), "eyes_closed": 0.55, "mouth_open": 0.05,
+                           "hand_world.L": 0.6, "hand_world.R": 0.6},
+                   {"ear.L": (0, 12, 6), "ear.R": (0, 8, 4)})
+    c.key(0.8, merge(SLUMP, {"head": (0, 0, 50, -6, 0, 0), "eyes_closed": 0.9}))
     c.key(1.7, drowsy)
-    c.key(2.4, merge(drowsy, {"head": (22, 10, 0), "eyes_closed": 0.9}))  # nod
-    c.key(2.75, merge(drowsy, {"head": (-6, 6, 0), "eyes_closed": 0.6}))  # jerk awake
-    c.key(3.5, merge(drowsy, {"head": (14, 12, 0), "eyes_closed": 0.85}))
-    c.key(3.9, merge(drowsy, {"head": (26, 16, 0), "eyes_closed": 1.0}))  # nods off
-    c.key(5.0, merge(SLUMP, {"head": (40, 24, -6), "chest": (18, 0, 4)}))  # settles on the arms
+    c.key(2.4, merge(drowsy, {"head": (22, 6, 36, 0, 0, 0), "eyes_closed": 0.9}))  # nod
+    c.key(2.75, merge(drowsy, {"head": (-8, 4, 38, 0, 0, 0), "eyes_closed": 0.5}))  # jerks awake
+    c.key(3.5, merge(drowsy, {"head": (12, 8, 38, 0, 0, 0), "eyes_closed": 0.85}))
+    c.key(3.9, merge(drowsy, {"head": (26, 10, 40, 0, 0, 0), "eyes_closed": 1.0}))  # nods off
+    c.key(5.0, merge(SLUMP, {"head": (0, 0, 55, 2, 0, 0), "chest": (20, 0, 0)}))  # settles on the arms
     c.key(5.6, SLUMP)
     c.add(breathing(4.0, 1.4))
     c.add(tail_sway(8.0, 8.0))
@@ -124,18 +126,18 @@ def sleep2():
 def getup():
     c = Clip("Getup", 6.0)
     c.key(0, SLUMP)
-    c.key(0.5, merge(SLUMP, {"head": (30, 16, -4), "eyes_closed": 1.0, "mouth_open": 0.1},
+    c.key(0.5, merge(SLUMP, {"head": (0, 0, 45, -10, 0, 0), "eyes_closed": 1.0, "mouth_open": 0.1},
                      both("ear", (0, 8, -10))))
     c.key(1.1, merge(SIT_UP, {"eyes_closed": 0.7, "head": (6, 8, 0), "smile": 0.0}))
     c.key(1.35, merge(SIT_UP, {"eyes_closed": 0.0}))
     c.key(1.5, merge(SIT_UP, {"eyes_closed": 1.0}))
     c.key(1.65, merge(SIT_UP, {"eyes_closed": 0.0}))
-    stretch = merge(SIT_UP, {"chest": (-12, 0, 0), "spine": (-6, 0, 0), "head": (-14, 0, 0),
+    stretch = merge(SIT_UP, {"hips": (0, 0, 0), "chest": (-5, 0, 0), "spine": (0, 0, 0), "head": (-10, 0, 25),
                              "eyes_closed": 1.0, "mouth_open": 0.85, "smile": 0.0},
-                    hands((0.20, 0.0, 1.06)), poles((1, 0.3, 0)), both("shoulder", (0, -22, 0)),
+                    hands((0.37, -0.08, 1.0)), poles((1, 0.3, 0)), both("shoulder", (0, -22, 0)),
                     both("hand", (0, 0, 0)), both("ear", (0, -12, 0)))
     c.key(2.0, stretch)
-    c.key(2.45, merge(stretch, {"chest": (-14, 0, 0)}))
+    c.key(2.45, merge(stretch, {"chest": (-7, 0, 0)}, hands((0.38, -0.06, 1.03))))
     c.key(2.8, merge(SIT_UP, {"smile": 0.6}, hands((0.22, -0.12, 0.50))))
     # slide off the front of the chair towards the table side, landing at the origin
     c.key(3.05, merge(SIT_UP, {"smile": 0.6, "hips": (6, 0, 0)}, hands((0.24, -0.18, 0.50))))
@@ -191,11 +193,11 @@ def idle2():
     up = merge(STAND, {"root": (0, 0, 0.012, 0), "hips_pos": (0, 0, 0.012), "chest": (-12, 0, 0),
                        "spine": (-6, 0, 0), "head": (-16, 0, 0), "eyes_closed": 1.0, "mouth_open": 0.35,
                        "smile": 0.6},
-               hands((0.16, 0.02, 1.08)), poles((1, 0.4, 0)), both("shoulder", (0, -24, 0)),
+               hands((0.38, -0.08, 1.02)), poles((1, 0.4, 0)), both("shoulder", (0, -24, 0)),
                both("hand", (0, 0, 0)), both("ear", (0, -14, 6)),
                {"foot.L": (12, 0, 0), "foot.R": (12, 0, 0)})
     c.key(1.2, up)
-    c.key(2.4, merge(up, {"chest": (-15, 2, 0), "head": (-18, 4, 0)}, hands((0.15, 0.04, 1.10))))
+    c.key(2.4, merge(up, {"chest": (-14, 2, 0), "head": (-18, 4, 0)}, hands((0.39, -0.06, 1.05))))
     c.key(2.9, merge(up, {"chest": (-13, -2, 0)}))
     c.key(3.35, merge(STAND, {"hips_pos": (0, 0, -0.02), "smile": 0.8, "chest": (4, 0, 0)},
                       hands((0.30, -0.02, 0.45))))
@@ -213,10 +215,14 @@ def idle3():
     c.key(0.4, {"mouth_open": 0.0, "eyes_closed": 0.0, "head": (0, 0, 0), "chest": (0, 0, 0)})
     yawn = merge(STAND, {"mouth_open": 1.0, "eyes_closed": 0.65, "head": (-16, 6, 0), "chest": (-8, 0, 0),
                          "spine": (-4, 0, 0), "smile": 0.0},
-                 {"ik.hand.R": (-0.06, -0.31, 0.86), "pole.hand.R": (-0.6, 0.2, -1.0),
+                 {"ik.hand.R": (-0.20, -0.16, 0.58), "pole.hand.R": (-0.6, 0.2, -1.0),
+                  "hik.hand.R": (-0.03, -0.315, 0.845), "hand_head.R": 1.0,
                   "hand.R": (-30, 0, -40)}, both("ear", (0, 14, 4)))
     c.key(1.1, merge(yawn, {"mouth_open": 0.7}))
     c.key(1.6, yawn)
+    # the mouth opens wide first; the hand comes up to cover it a moment later
+    c.key(0.4, {"hand_head.R": 0.0}).key(1.3, {"hand_head.R": 0.0}).key(1.9, {"hand_head.R": 1.0})
+    c.key(2.6, {"hand_head.R": 1.0}).key(3.1, {"hand_head.R": 0.0})
     c.key(2.5, merge(yawn, {"head": (-18, 8, 0)}))
     c.key(3.0, merge(STAND, {"mouth_open": 0.0, "eyes_closed": 0.5, "smile": 0.4, "head": (4, 4, 0)}))
     c.key(3.25, {"eyes_closed": 0.5})
@@ -292,14 +298,19 @@ def magic():
     c.key(0, STAND).key(7, STAND)
     c.key(0.5, merge(STAND, {"hips_pos": (0, 0, -0.03), "chest": (8, 4, 0), "head": (6, 0, 0), "smile": 0.5},
                      {"ik.hand.R": (-0.22, -0.15, 0.55)}))
-    high = merge(STAND, {"root": (0, 0, 0.0, 0), "hips_pos": (0, 0, 0.01), "hips": (0, 4, 0), "spine": (-4, 4, 0),
-                         "chest": (-8, 6, 0), "head": (-22, 6, 0), "smile": 0.8,
-                         "ik.hand.R": (-0.18, -0.03, 1.12), "pole.hand.R": (-1, 0.2, 0.0), "hand.R": (0, 0, 0),
-                         "shoulder.R": (0, -28, 0), "twist.hand.R": (-40,),
+    high = merge(STAND, {"root": (0, 0, 0.025, 0), "hips_pos": (0, 0, 0.0), "hips": (0, 3, 0), "spine": (-3, 4, 0),
+                         "chest": (-6, 4, 0), "head": (-20, -8, -10), "smile": 0.8,
+                         "ik.hand.R": (-0.34, -0.10, 1.15), "pole.hand.R": (-1, 0.3, -0.2), "hand.R": (0, 0, 0),
+                         "shoulder.R": (0, -30, 0), "twist.hand.R": (-40,),
                          "ik.hand.L": (0.33, -0.10, 0.58), "pole.hand.L": (1, 0.4, -0.3)},
-                 both("ear", (0, -16, 8)), {"foot.L": (10, 0, 0), "foot.R": (10, 0, 0)})
+                 {"ear.R": (0, 18, 24), "ear.L": (0, -10, 6)},
+                 {"foot.L": (28, 0, 0), "foot.R": (28, 0, 0), "ik.foot.L": (0.095, 0.005, 0.095),
+                  "ik.foot.R": (-0.095, 0.005, 0.095)})
+    c.key(1.05, merge(STAND, {"hips_pos": (0, 0, -0.01), "chest": (0, 2, 0), "head": (-8, -4, -6), "smile": 0.6},
+                      {"ik.hand.R": (-0.42, -0.12, 0.86), "pole.hand.R": (-0.6, 0.8, -0.5),
+                       "shoulder.R": (0, -15, 0), "twist.hand.R": (-20,)}))
     c.key(1.6, high)
-    c.key(4.8, merge(high, {"head": (-24, 4, -4), "chest": (-10, 6, 0)}))
+    c.key(4.8, merge(high, {"head": (-22, -4, -12), "chest": (-8, 4, 0)}))
     # cast: the hand sweeps forward at the user
     cast = merge(STAND, {"hips_pos": (0, -0.02, -0.02), "hips": (6, 0, 0), "spine": (6, 0, 0), "chest": (10, -4, 0),
                          "head": (-4, 0, 0), "smile": 1.0, "mouth_open": 0.6,
@@ -307,7 +318,7 @@ def magic():
                          "hand.R": (30, 0, 0), "shoulder.R": (0, -8, 0), "twist.hand.R": (-70,),
                          "ik.hand.L": (0.30, 0.05, 0.52)},
                  both("ear", (0, 0, 22)))
-    c.key(5.0, merge(high, {"ik.hand.R": (-0.16, 0.06, 1.14), "chest": (-14, 6, 0)}))  # wind up
+    c.key(5.0, merge(high, {"ik.hand.R": (-0.30, 0.0, 1.15), "chest": (-10, 4, 0)}))  # wind up
     c.key(5.3, cast)
     c.key(5.9, merge(cast, {"mouth_open": 0.0}))
     c.key(6.5, merge(STAND, {"smile": 0.9}))
@@ -327,13 +338,14 @@ def magic():
     return c
 
 
-WHISPER_END = merge(STAND, {"root": (0, -0.03, 0, 0), "hips_pos": (0, -0.02, 0), "hips": (6, 0, 0),
-                            "spine": (8, -3, 0), "chest": (10, -4, 4), "neck": (4, 0, 0), "head": (6, -14, 8),
+WHISPER_END = merge(STAND, {"root": (0, -0.03, 0, 0), "hips_pos": (0, -0.02, 0), "hips": (8, 0, 0),
+                            "spine": (10, 0, 0), "chest": (12, 0, 4), "neck": (-4, 0, 0), "head": (-18, -4, 10),
                             "smile": 0.7,
-                            "ik.hand.L": (0.10, -0.30, 0.84), "pole.hand.L": (0.7, 0.0, -1.0),
+                            "ik.hand.L": (0.12, -0.30, 0.83), "pole.hand.L": (0.7, 0.0, -1.0),
+                            "hik.hand.L": (0.115, -0.285, 0.855), "hand_head.L": 1.0,
                             "hand.L": (-20, 0, 50), "twist.hand.L": (30,),
                             "ik.hand.R": (-0.18, 0.14, 0.42), "pole.hand.R": (-0.6, 1.0, -0.2)},
-                      {"ear.L": (0, -10, 14), "ear.R": (0, 6, 0)},
+                      {"ear.L": (0, 8, 12), "ear.R": (0, -4, 0)},
                       {"foot.L": (0, 0, 0), "ik.foot.R": (-0.11, 0.05, 0.07)})
 
 
@@ -342,7 +354,7 @@ def whisper():
     c.key(0, merge(STAND, {"twist.hand.L": (0,)}))
     c.key(0.5, merge(STAND, {"head": (-4, 6, 0), "chest": (-2, 0, 0), "smile": 0.5, "twist.hand.L": (0,)},
                      {"ik.hand.L": (0.22, -0.18, 0.60)}))
-    c.key(1.3, merge(WHISPER_END, {"chest": (12, -4, 4), "head": (8, -16, 10)}))
+    c.key(1.3, merge(WHISPER_END, {"chest": (14, 0, 4), "head": (-16, -5, 12)}))
     c.key(2.0, WHISPER_END)
     c.key(3.0, WHISPER_END)
     c.lag(head=0.1, **{"ik.hand.L": 0.06})
@@ -363,7 +375,9 @@ def whisper2():
     c.key(0.7, merge(surprised, {"root": (0, 0.14, 0.0, 0), "hips_pos": (0, 0, -0.06), "chest": (6, 0, 0)}))
     giggle = merge(STAND, {"root": (0, 0.12, 0, 0), "smile": 1.0, "mouth_open": 0.3, "eyes_closed": 0.85,
                            "chest": (6, 0, 0), "head": (6, 8, 0), "twist.hand.L": (0,)},
-                   hands((0.10, -0.26, 0.74)), poles((0.8, 0.1, -1.0)), both("hand", (-30, 0, 40)))
+                   hands((0.10, -0.26, 0.74)), poles((0.8, 0.1, -1.0)), both("hand", (-30, 0, 40)),
+                   {"hik.hand.L": (0.065, -0.30, 0.835), "hik.hand.R": (-0.065, -0.30, 0.835),
+                    "hand_head.L": 1.0, "hand_head.R": 1.0})
     c.key(1.2, giggle)
     c.key(3.0, merge(giggle, {"head": (4, -8, 0)}))
     c.key(3.6, merge(STAND, {"root": (0, 0.06, 0, 0), "smile": 0.9}))

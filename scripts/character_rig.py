@@ -6,7 +6,8 @@ A clip keys channels over time; the rig evaluates them every frame:
   numbers on both sides give a symmetric pose.
 - "root": (x, y, z, yaw degrees) in the world (Blender axes); "hips_pos": (x, y, z) in his frame.
 - "ik.hand.L/R": wrist target in the chest's rest frame; "wik.hand.L/R": wrist target in the
-  world, mixed in by "hand_world.L/R" (0..1); "pole.hand.L/R": where the elbow points.
+  world, mixed in by "hand_world.L/R" (0..1); "hik.hand.L/R": one in the head's rest frame (a
+  hand at the mouth), mixed in by "hand_head.L/R"; "pole.hand.L/R": where the elbow points.
 - "ik.foot.L/R": ankle target in the root's frame; "walk" (0..1) lets the step planner place
   the feet along the root's path; "pole.foot.L/R" where the knee points.
 - "mouth_open", "eyes_closed", "smile": blend shape weights.
@@ -38,6 +39,9 @@ class Clip:
             lst[:] = [kv for kv in lst if abs(kv[0] - t) > 1e-6]
             lst.append((t, np.array(v, dtype=float)))
             lst.sort(key=lambda kv: kv[0])
+            # a rotation given as two turns somewhere makes every key of it two turns
+            width = max(len(kv[1]) for kv in lst)
+            lst[:] = [(kt, pad(kv, width)) for kt, kv in lst]
         return self
 
     def lag(self, **lags):
@@ -105,8 +109,16 @@ class Clip:
         for fn in self.adds:
             for ch, v in fn(t).items():
                 v = np.array(v if isinstance(v, (tuple, list)) else (v,), dtype=float)
-                out[ch] = out[ch] + v if ch in out else v
+                if ch in out:
+                    width = max(len(out[ch]), len(v))
+                    out[ch] = pad(out[ch], width) + pad(v, width)
+                else:
+                    out[ch] = v
         return out
+
+
+def pad(v, width):
+    return v if len(v) >= width else np.concatenate([v, np.zeros(width - len(v))])
 
 
 def ease(u):
@@ -115,12 +127,17 @@ def ease(u):
 
 
 def euler(v):
-    return Euler((math.radians(v[0]), math.radians(v[1]), math.radians(v[2])), "XYZ").to_matrix()
+    """(rx, ry, rz) about the fixed axes, X first; six numbers are two such turns, the second
+    applied after the first (a head that turns and then lays itself down)."""
+    m = Euler((math.radians(v[0]), math.radians(v[1]), math.radians(v[2])), "XYZ").to_matrix()
+    if len(v) == 6:
+        m = Euler((math.radians(v[3]), math.radians(v[4]), math.radians(v[5])), "XYZ").to_matrix() @ m
+    return m
 
 
 def mirror_rot(v, bone):
     if bone.endswith(".R"):
-        return (v[0], -v[1], -v[2])
+        return tuple(-x if i % 3 else x for i, x in enumerate(v))
     return tuple(v)
 
 
@@ -202,6 +219,13 @@ class Rig:
             if mix > 1e-4 and "wik.hand." + side in ch:
                 G, H = self.fk_partial(W, deltas, "chest")
                 world = Vector(ch["wik.hand." + side])
+                local = self.h["chest"] + G.transposed() @ (world - H)
+                tgt = tgt.lerp(local, min(1.0, mix))
+            mix = float(ch.get("hand_head." + side, np.zeros(1))[0])
+            if mix > 1e-4 and "hik.hand." + side in ch:
+                G, H = self.fk_partial(W, deltas, "chest")
+                Gh, Hh = self.fk_partial(W, deltas, "head")
+                world = Hh + Gh @ (Vector(ch["hik.hand." + side]) - self.h["head"])
                 local = self.h["chest"] + G.transposed() @ (world - H)
                 tgt = tgt.lerp(local, min(1.0, mix))
             pole = ch.get("pole.hand." + side)
