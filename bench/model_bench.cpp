@@ -9,6 +9,10 @@
 //                            model in its place, posed. Target: /1 at most 3 ms over /0.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 #include "bench_phone.h"
 #include "platform/model/model_animator.h"
 #include "platform/model/model_asset.h"
@@ -20,6 +24,16 @@
 #include "platform/resources/resources.h"
 #include "platform/timeline/timeline_asset.h"
 #include "platform/timeline/timeline_player.h"
+
+// Heap allocations, counted so that BM_SampleAndSkin can show that a frame in steady state makes none.
+std::atomic<long long> g_allocations{0};
+void* operator new(std::size_t n) {
+  ++g_allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -64,14 +78,27 @@ void BM_SampleAndSkin(benchmark::State& state) {
   engine::SceneRenderer renderer;
   engine::FrameDescription frame;
   double t = 0;
+  for (int warm = 0; warm < 3; ++warm) {  // the first frames size the pose and the frame's lists
+    player.SetTime(0.5 * warm);
+    player.Evaluate();
+    renderer.Describe(e, frame);
+  }
+  long long sampling = 0, walking = 0;
   for (auto _ : state) {
     t += 1.0 / 30;
     if (t > 5) t = 0;
+    const long long a = g_allocations.load();
     player.SetTime(t);
     player.Evaluate();
+    const long long b = g_allocations.load();
     renderer.Describe(e, frame);
+    sampling += b - a;
+    walking += g_allocations.load() - b;
     benchmark::DoNotOptimize(frame.joints.data());
   }
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["sample_allocs"] = static_cast<double>(sampling) / frames;
+  state.counters["walk_allocs"] = static_cast<double>(walking) / frames;
   state.counters["joints"] = static_cast<double>(frame.joints.size());
   state.counters["draws"] = static_cast<double>(frame.world.size());
 }
