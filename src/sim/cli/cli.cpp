@@ -17,6 +17,7 @@
 #include "sim/cli/run_hooks.h"
 #include "sim/host/hooks_setup.h"
 #include "sim/host/app_host.h"
+#include "sim/matrix/matrix_command.h"
 #include "sim/monkey/monkey_command.h"
 #include "sim/preview/preview_command.h"
 #include "sim/run/front_end.h"
@@ -181,6 +182,7 @@ int RunCommandLine(int argc, char** argv) {
   CLI::App* check = app.add_subcommand("check", "check every scene, template, timeline and story of the content");
   check->add_option("--content", checkContent, "content folder (default: the built-in one)");
 
+  const MatrixCommand matrix(app);
   CLI::App* monkey = AddMonkeyCommand(app);
 
   try {
@@ -202,6 +204,7 @@ int RunCommandLine(int argc, char** argv) {
     return RunScript((content / "scripts" / "demo").string(), demoFlags, args);
   }
   if (*check) return Check(checkContent);
+  if (matrix.Parsed()) return matrix.Run();
   if (*monkey) return RunMonkeyCommand();
   return kExitBadInput;
 }

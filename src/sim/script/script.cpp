@@ -174,7 +174,7 @@ bool LineParser::ParseCondition(std::string& error) {
   Condition& c = cmd_.condition;
   if (Keyword("no")) c.negated = true;
   std::string kind;
-  if (!Word(kind, "a condition (scene, state, hint, popup, sound, timeline, log, store, active, scale, quit, photo, url)", error))
+  if (!Word(kind, "a condition (scene, state, hint, popup, sound, timeline, log, store, active, scale, height, ar, quit, photo, url)", error))
     return false;
   if (kind == "scene") {
     c.kind = ConditionKind::Scene;
@@ -232,6 +232,20 @@ bool LineParser::ParseCondition(std::string& error) {
     c.number = low;
     c.upper = high;
     return true;
+  }
+  if (kind == "height") {
+    c.kind = ConditionKind::Height;
+    double low, high;
+    if (!Text(c.text, "an object path", error) || !Number(low, "the lowest height", error) ||
+        !Number(high, "the highest height", error))
+      return false;
+    c.number = low;
+    c.upper = high;
+    return true;
+  }
+  if (kind == "ar") {
+    c.kind = ConditionKind::Ar;
+    return Text(c.text, "the text of an AR session event", error);
   }
   if (kind == "quit") {
     c.kind = ConditionKind::Quit;
