@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 #include <variant>
 
@@ -61,6 +62,8 @@ class KeyValueStore {
   std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const;
   float GetFloat(std::string_view key, float defaultValue = 0) const;
   bool HasKey(std::string_view key) const;
+  // Every key present now (pending changes included), in order; for tools that show the store.
+  std::vector<std::string> Keys() const;
   void DeleteKey(std::string_view key);
   void DeleteAll();
   // Makes every change since the last flush durable, in one transaction. If that fails the error is
@@ -112,6 +115,7 @@ class KeyValueStore {
   // Declared before the statements so that they are finalized first.
   SqliteConnection db_;
   mutable SqliteStatement select_;
+  mutable SqliteStatement selectKeys_;
   SqliteStatement upsert_;
   SqliteStatement delete_;
   SqliteStatement deleteAll_;

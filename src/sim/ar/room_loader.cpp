@@ -123,6 +123,14 @@ class Reader {
     return static_cast<int>(v);
   }
 
+  std::optional<bool> Bool(const json& value, const std::string& pointer) {
+    if (!value.is_boolean()) {
+      Error(pointer, fmt::format("expected true or false, found {}", KindName(value)));
+      return std::nullopt;
+    }
+    return value.get<bool>();
+  }
+
   std::optional<std::string> String(const json& value, const std::string& pointer, bool nonEmpty) {
     if (!value.is_string()) {
       Error(pointer, fmt::format("expected a string, found {}", KindName(value)));
@@ -228,7 +236,7 @@ std::optional<engine::ar::Pose> ReadPose(Reader& r, const json& object, const st
 }
 
 void ReadPlane(Reader& r, const json& v, const std::string& at, Context& ctx) {
-  if (!r.Object(v, at, {"id", "kind", "height", "yaw", "rect", "polygon", "detectSeconds", "featureDensity", "color"}))
+  if (!r.Object(v, at, {"id", "kind", "height", "yaw", "rect", "polygon", "detectSeconds", "featureDensity", "textured", "color"}))
     return;
   const size_t before = r.ErrorCount();
   RoomPlane plane;
@@ -296,6 +304,9 @@ void ReadPlane(Reader& r, const json& v, const std::string& at, Context& ctx) {
   }
   if (const json* f = r.Field(v, at, "detectSeconds", false)) plane.detectSeconds = r.Float(*f, Child(at, "detectSeconds"), false);
   if (const json* f = r.Field(v, at, "featureDensity", false)) plane.featureDensity = r.Float(*f, Child(at, "featureDensity"), false);
+  if (const json* f = r.Field(v, at, "textured", false)) {
+    if (auto b = r.Bool(*f, Child(at, "textured"))) plane.textured = *b;
+  }
   if (const json* f = r.Field(v, at, "color", false)) {
     if (auto c = r.Color(*f, Child(at, "color"))) plane.color = *c;
   }
@@ -303,7 +314,7 @@ void ReadPlane(Reader& r, const json& v, const std::string& at, Context& ctx) {
 }
 
 void ReadWall(Reader& r, const json& v, const std::string& at, Context& ctx) {
-  if (!r.Object(v, at, {"from", "to", "bottom", "height", "featureDensity", "color", "image"})) return;
+  if (!r.Object(v, at, {"from", "to", "bottom", "height", "featureDensity", "textured", "color", "image"})) return;
   const size_t before = r.ErrorCount();
   RoomWall wall;
   if (const json* f = r.Field(v, at, "from", true)) {
@@ -320,6 +331,9 @@ void ReadWall(Reader& r, const json& v, const std::string& at, Context& ctx) {
     if (auto h = r.Float(*f, Child(at, "height"), true)) wall.height = *h;
   }
   if (const json* f = r.Field(v, at, "featureDensity", false)) wall.featureDensity = r.Float(*f, Child(at, "featureDensity"), false);
+  if (const json* f = r.Field(v, at, "textured", false)) {
+    if (auto b = r.Bool(*f, Child(at, "textured"))) wall.textured = *b;
+  }
   if (const json* f = r.Field(v, at, "color", false)) {
     if (auto c = r.Color(*f, Child(at, "color"))) wall.color = *c;
   }
@@ -404,6 +418,25 @@ void ReadProbe(Reader& r, const json& v, const std::string& at, Context& ctx) {
   if (r.ErrorCount() == before) ctx.room.probes.push_back(std::move(probe));
 }
 
+void ReadLight(Reader& r, const json& v, Room& room) {
+  if (!r.Object(v, "/light", {"level", "color"})) return;
+  if (const json* f = r.Field(v, "/light", "level", false)) {
+    if (auto l = r.Float(*f, "/light/level", false)) room.lightLevel = *l;
+  }
+  if (const json* f = r.Field(v, "/light", "color", false)) {
+    if (auto c = r.Color(*f, "/light/color")) room.lightColor = *c;
+  }
+}
+
+void ReadTrackingLimits(Reader& r, const json& v, const std::string& at, TrackingLimits& out) {
+  if (!r.Object(v, at, {"maxSpeed", "maxTurnDegreesPerSecond", "minFeaturePoints"})) return;
+  if (const json* f = r.Field(v, at, "maxSpeed", false)) out.maxSpeed = r.Float(*f, Child(at, "maxSpeed"), true);
+  if (const json* f = r.Field(v, at, "maxTurnDegreesPerSecond", false))
+    out.maxTurnDegreesPerSecond = r.Float(*f, Child(at, "maxTurnDegreesPerSecond"), true);
+  if (const json* f = r.Field(v, at, "minFeaturePoints", false))
+    out.minFeaturePoints = r.Int(*f, Child(at, "minFeaturePoints"), 0, 100000);
+}
+
 template <class ReadItem>
 void ReadList(Reader& r, const json& root, std::string_view key, bool required, ReadItem read, Context& ctx) {
   const json* list = r.Field(root, "", key, required);
@@ -428,7 +461,8 @@ RoomLoadResult ParseRoom(std::string_view text, std::string_view fileName) {
     return result;
   }
   Reader r(fileName, result.errors);
-  if (!r.Object(root, "", {"name", "featurePoints", "planes", "walls", "pictures", "environmentProbes"})) return result;
+  if (!r.Object(root, "", {"name", "featurePoints", "light", "tracking", "planes", "walls", "pictures", "environmentProbes"}))
+    return result;
 
   Context ctx;
   Room& room = ctx.room;
@@ -443,6 +477,8 @@ RoomLoadResult ParseRoom(std::string_view text, std::string_view fileName) {
       }
     }
   }
+  if (const json* light = r.Field(root, "", "light", false)) ReadLight(r, *light, room);
+  if (const json* tracking = r.Field(root, "", "tracking", false)) ReadTrackingLimits(r, *tracking, "/tracking", room.tracking);
   ReadList(r, root, "planes", true, ReadPlane, ctx);
   ReadList(r, root, "walls", false, ReadWall, ctx);
   ReadList(r, root, "pictures", false, ReadPicture, ctx);

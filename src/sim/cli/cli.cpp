@@ -17,7 +17,11 @@
 #include "sim/cli/run_hooks.h"
 #include "sim/host/hooks_setup.h"
 #include "sim/host/app_host.h"
+#include "sim/matrix/matrix_command.h"
+#include "sim/monkey/monkey_command.h"
+#include "sim/preview/preview_command.h"
 #include "sim/run/front_end.h"
+#include "sim/run/script_recorder.h"
 #include "sim/run/run_session.h"
 #include "sim/run/script_runner.h"
 #include "sim/run/trace_collector.h"
@@ -77,13 +81,24 @@ int RunScript(const std::string& scriptPath, CommonFlags flags, const std::vecto
     FrontEnd frontEnd(host);
     engine::WallClock wallClock(host.Engine().GetTime().TargetFrameRate());
     if (flags.realtime) frontEnd.SetClock(&wallClock);
+    std::unique_ptr<ScriptRecorder> recorder;
+    if (!flags.record.empty()) {
+      recorder = ScriptRecorder::Open(flags.record, RecordingHeader(flags, "velkin-sim run " + scriptPath), &error);
+      if (!recorder) {
+        std::fprintf(stderr, "velkin-sim: %s\n", error.c_str());
+        return kExitBadInput;
+      }
+      runner.Inputs().SetObserver([&](const Command& c) { recorder->Given(c); });
+    }
     runner.SetAfterFrame([&] {
+      if (recorder) recorder->Stepped();
       hooks.AfterFrame(session->Collector().Last());
       frontEnd.AfterStep();
     });
     runner.SetFrameRequest([&](const std::string& name) { hooks.FrameNow(name); });
     result = runner.Run(script);
     hooks.Finish();
+    if (recorder) recorder->Close();
     framesSummary = hooks.FramesSummary();
     last = session->Collector().Last();
   }
@@ -155,9 +170,18 @@ int RunCommandLine(int argc, char** argv) {
   CLI::App* demo = app.add_subcommand("demo", "play the demo experience (content/scripts/demo) with frames");
   AddCommon(*demo, demoFlags);
 
+  CommonFlags playFlags;
+  PreviewFlags previewFlags;
+  CLI::App* play = app.add_subcommand("play", "play the app yourself in a window (see docs/preview.md)");
+  AddCommon(*play, playFlags);
+  AddPreviewFlags(*play, previewFlags);
+
   std::string checkContent;
   CLI::App* check = app.add_subcommand("check", "check every scene, template, timeline and story of the content");
   check->add_option("--content", checkContent, "content folder (default: the built-in one)");
+
+  const MatrixCommand matrix(app);
+  CLI::App* monkey = AddMonkeyCommand(app);
 
   try {
     app.parse(argc, argv);
@@ -169,6 +193,7 @@ int RunCommandLine(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 2; i < argc; ++i) args.emplace_back(argv[i]);
   if (*run) return RunScript(scriptPath, runFlags, args);
+  if (*play) return RunPreview(playFlags, previewFlags);
 
   if (*demo) {
     const std::filesystem::path content =
@@ -177,6 +202,8 @@ int RunCommandLine(int argc, char** argv) {
     return RunScript((content / "scripts" / "demo").string(), demoFlags, args);
   }
   if (*check) return Check(checkContent);
+  if (matrix.Parsed()) return matrix.Run();
+  if (*monkey) return RunMonkeyCommand();
   return kExitBadInput;
 }
 

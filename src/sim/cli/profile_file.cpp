@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -73,6 +74,38 @@ void SyncArWithDevice(SimOptions& options) {
   options.ar.grantRequestedPermissions = photos == Consent::GrantsWhenAsked;
 }
 
+namespace {
+
+// The phone's own tracking limits: {"maxSpeed": m/s, "maxTurnDegreesPerSecond": deg/s,
+// "minFeaturePoints": count}, each optional.
+void ReadTracking(const nlohmann::json& value, TrackingLimits& out, const std::function<void(const std::string&)>& fail) {
+  if (!value.is_object()) {
+    fail("expected an object with maxSpeed, maxTurnDegreesPerSecond, minFeaturePoints");
+    return;
+  }
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    const std::string name = it.key();
+    const nlohmann::json& v = it.value();
+    if (name == "maxSpeed" || name == "maxTurnDegreesPerSecond") {
+      if (!v.is_number() || !(v.get<double>() > 0.0) || v.get<double>() > 1e6) {
+        fail(name + ": expected a number above 0");
+        continue;
+      }
+      (name == "maxSpeed" ? out.maxSpeed : out.maxTurnDegreesPerSecond) = v.get<float>();
+    } else if (name == "minFeaturePoints") {
+      if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 100000) {
+        fail(name + ": expected a whole number from 0 to 100000");
+        continue;
+      }
+      out.minFeaturePoints = v.get<int>();
+    } else {
+      fail(name + ": unknown (maxSpeed, maxTurnDegreesPerSecond, minFeaturePoints)");
+    }
+  }
+}
+
+}  // namespace
+
 bool ApplyProfileFile(const std::string& path, SimOptions& options, std::vector<std::string>& errors) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -135,8 +168,10 @@ bool ApplyProfileFile(const std::string& path, SimOptions& options, std::vector<
       }
     } else if (key == "ar") {
       if (text_of(key, w) && !ParseArSupport(w, options.ar.availability, error)) fail(key, error);
+    } else if (key == "tracking") {
+      ReadTracking(value, options.ar.tracking, [&](const std::string& message) { fail(key, message); });
     } else {
-      fail(key, "unknown key (platform, screen, model, system, graphicsApi, appVersion, camera, photos, storage, ar)");
+      fail(key, "unknown key (platform, screen, model, system, graphicsApi, appVersion, camera, photos, storage, ar, tracking)");
     }
   }
   return errors.size() == before;

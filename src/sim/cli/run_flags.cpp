@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include <fmt/format.h>
 
@@ -33,6 +34,7 @@ void AddCommon(CLI::App& app, CommonFlags& f) {
   app.add_flag("--realtime", f.realtime, "pace the run to the wall clock");
   app.add_flag("--quiet", f.quiet, "print only the summary, not the trace");
   app.add_flag("--no-log", f.noLog, "leave the app's log switch as the app sets it");
+  app.add_option("--record", f.record, "write what the app was given as an input script that replays the run");
   app.add_flag("--strict", f.strict, "exit 2 when the app met any content error, even one it lived through");
 }
 
@@ -94,6 +96,27 @@ std::vector<std::string> AppOptionWords(const CommonFlags& f) {
   if (f.fresh) w.push_back("--fresh");
   if (f.noLog) w.push_back("--no-log");
   return w;
+}
+
+std::vector<std::string> RecordingHeader(const CommonFlags& f, const std::string& madeBy) {
+  char when[64] = "";
+  const std::time_t now = std::time(nullptr);
+  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+  std::string options = "options";
+  for (const std::string& w : AppOptionWords(f)) {
+    const bool plain = !w.empty() && w.find_first_of(" \t\"#;\\") == std::string::npos;
+    std::string quoted = "\"";
+    for (char c : w) quoted += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+    options += " " + (plain ? w : quoted + "\"");
+  }
+  std::vector<std::string> header = {
+      "# Recorded by " + madeBy + ", " + when + ".",
+      "# Replay it headless: velkin-sim run THIS-FILE [--trace FILE] (flags given there win over the options line).",
+      options,
+  };
+  if (!f.fresh)
+    header.push_back("# Not a fresh start: the app began with the progress in " + f.data + " at the time.");
+  return header;
 }
 
 bool ApplyScriptOptions(const std::vector<std::string>& words, const std::vector<std::string>& args,

@@ -30,6 +30,7 @@ struct CommonFlags {
   bool realtime = false;
   bool quiet = false;
   bool noLog = false;
+  std::string record;  // write what the app was given as an input script
   bool strict = false;  // content errors the app lives through still exit 2
 };
 
@@ -39,6 +40,9 @@ bool BuildOptions(const CommonFlags& f, SimOptions& o, std::vector<std::string>&
 // The flags that decide what the app does (the phone, the room, the content, the seed, a fresh
 // start, the log), as words of a command line: the "options" line of a recorded session.
 std::vector<std::string> AppOptionWords(const CommonFlags& f);
+
+// The first lines of a recording: what made it, how to replay it, and the options line.
+std::vector<std::string> RecordingHeader(const CommonFlags& f, const std::string& madeBy);
 
 // Reads a script's "options" words into `flags`, then the command line's own words (`args`, as
 // typed after the subcommand) over them, so that what the command line says wins. False with

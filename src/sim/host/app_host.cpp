@@ -126,14 +126,20 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   p.device = std::make_unique<SimDevice>(options.device);
   p.deviceInstallation = std::make_unique<engine::DeviceInstallation>(p.device->Services());
 
-  ArSimConfig arConfig;
+  ArSimConfig arConfig = options.arConfig;
   arConfig.seed = options.seed;
+  ArDeviceProfile arProfile = options.ar;
+  SimDevice* device = p.device.get();
+  arProfile.askCamera = [device] {
+    const AskResult asked = device->AskCamera();
+    return CameraAnswer{asked.answer == Answer::Granted, asked.Describe()};
+  };
   if (options.device.platform == engine::RuntimePlatform::Ios) {
-    p.arKit = std::make_unique<SimArKitService>(*room.room, options.ar, arConfig);
+    p.arKit = std::make_unique<SimArKitService>(*room.room, arProfile, arConfig);
     e.Services().Set<engine::ar::ArKitService>(p.arKit.get());
     e.Services().Set<engine::ar::ArService>(p.arKit.get());
   } else {
-    p.arCore = std::make_unique<SimArCoreService>(*room.room, options.ar, arConfig);
+    p.arCore = std::make_unique<SimArCoreService>(*room.room, arProfile, arConfig);
     e.Services().Set<engine::ar::ArCoreService>(p.arCore.get());
     e.Services().Set<engine::ar::ArService>(p.arCore.get());
   }

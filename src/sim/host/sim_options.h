@@ -15,6 +15,7 @@ struct SimOptions {
   int screenWidth = 1080;
   int screenHeight = 1920;
   ArDeviceProfile ar;                     // AR support and camera permission as the AR service sees them
+  ArSimConfig arConfig;                   // how the AR service behaves (its seed is `seed`)
   std::filesystem::path room;             // empty: content/rooms/living_room.json
   std::filesystem::path contentDir;       // empty: the built-in content folder
   bool fresh = false;                     // start from an empty data folder

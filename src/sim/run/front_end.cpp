@@ -37,6 +37,7 @@ struct FrontEnd::Impl {
   engine::FrameDescription description;
   std::unique_ptr<engine::FrameRenderer> renderer;
   bool triedRenderer = false;
+  float scale = 1;
 };
 
 FrontEnd::FrontEnd(AppHost& host) : host_(host), impl_(std::make_unique<Impl>()) {}
@@ -50,6 +51,11 @@ void FrontEnd::AddAudioSink(engine::AudioSink* sink, const engine::MixOptions& m
   impl_->audio.push_back({sink, std::make_unique<engine::LiveMix>(host_.Audio(), mix)});
 }
 
+void FrontEnd::SetRenderScale(float scale) {
+  impl_->scale = scale;
+  if (impl_->renderer) impl_->renderer->SetScale(scale);
+}
+
 bool FrontEnd::RenderNow() {
   Impl& p = *impl_;
   if (!p.triedRenderer) {
@@ -61,12 +67,18 @@ bool FrontEnd::RenderNow() {
     p.renderer = engine::FrameRenderer::Create(&renderError_);
     engine::Log::SetEnabled(logOn);
     if (!p.renderer && renderError_.empty()) renderError_ = "no OpenGL ES 3 context";
+    if (p.renderer) p.renderer->SetScale(p.scale);
   }
   if (!p.renderer) return false;
   const auto start = std::chrono::steady_clock::now();
   p.scene.Describe(host_.Engine(), p.description);
+  // What goes wrong drawing a sink's frame is not the app's: it stays out of the trace too.
+  const bool logOn = engine::Log::Enabled();
+  engine::Log::SetEnabled(false);
   const bool ok = p.renderer->Render(p.description, frame_);
+  engine::Log::SetEnabled(logOn);
   times_.renderSeconds = SecondsSince(start);
+  if (!ok) renderError_ = "a frame could not be drawn";
   return ok;
 }
 

@@ -45,6 +45,9 @@ class FrontEnd {
 
   void AfterStep();
 
+  // Frames for the sinks are drawn at this fraction of the screen's size (a window showing it
+  // smaller); 1 by default.
+  void SetRenderScale(float scale);
   // Renders the screen now into the last frame, whether or not a sink asked; false without GL.
   bool RenderNow();
   const engine::Texture& LastFrame() const { return frame_; }

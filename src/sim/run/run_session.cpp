@@ -1,6 +1,10 @@
 #include "sim/run/run_session.h"
 
+#include <fmt/format.h>
+
+#include "platform/loop/engine.h"
 #include "sim/host/app_host.h"
+#include "sim/monkey/planted_fault.h"
 #include "sim/run/run_checks.h"
 #include "sim/run/script_runner.h"
 #include "sim/run/trace_collector.h"
@@ -13,6 +17,7 @@ struct RunSession::Parts {
   std::unique_ptr<RunChecks> checks;
   std::unique_ptr<ScriptRunner> runner;
   int contentErrors = 0;
+  long long frameBudget = 0;
 };
 
 RunSession::RunSession() : parts_(std::make_unique<Parts>()) {}
@@ -29,17 +34,23 @@ std::unique_ptr<RunSession> RunSession::Start(const SimOptions& options, Trace& 
   StartupTrace startup(trace);
   p.host = AppHost::Create(options, error);
   if (!p.host) return nullptr;
+  if (PlantedFault()) PlantedFault()(*p.host);
   p.collector = std::make_unique<TraceCollector>(*p.host, trace);
   startup.Stop();
   p.checks = std::make_unique<RunChecks>(*p.host, trace);
   p.runner = std::make_unique<ScriptRunner>(*p.host, trace, *p.collector);
-  p.runner->SetStopCheck([checks = p.checks.get()] { return checks->AfterFrame(); });
+  p.runner->SetStopCheck([&p]() -> std::optional<ScriptRunner::Stop> {
+    if (p.frameBudget > 0 && p.host->Engine().GetTime().FrameCount() > p.frameBudget)
+      return ScriptRunner::Stop{fmt::format("invariant no-hang: the run took more than its budget of {} frames", p.frameBudget)};
+    return p.checks->AfterFrame();
+  });
   return session;
 }
 
 AppHost& RunSession::Host() { return *parts_->host; }
 TraceCollector& RunSession::Collector() { return *parts_->collector; }
 ScriptRunner& RunSession::Runner() { return *parts_->runner; }
+void RunSession::SetFrameBudget(long long frames) { parts_->frameBudget = frames; }
 int RunSession::ContentErrors() const { return parts_->host ? parts_->checks->ContentErrors() : parts_->contentErrors; }
 
 std::optional<std::string> RunSession::Finish() {

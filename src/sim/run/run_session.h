@@ -25,6 +25,8 @@ class RunSession {
   TraceCollector& Collector();
   ScriptRunner& Runner();
   int ContentErrors() const;
+  // A run that goes past this many frames (0: no limit) has hung: it stops as a broken invariant.
+  void SetFrameBudget(long long frames);
   // Ends the app (its store closes) and reads the store back; the broken invariant, if any. Once
   // called, only ContentErrors() may be used.
   std::optional<std::string> Finish();

@@ -32,6 +32,15 @@ void ScriptRunner::Step() {
     if (std::optional<Stop> stop = stopCheck_()) throw StopRequested{std::move(*stop)};
 }
 
+std::optional<ScriptRunner::Stop> ScriptRunner::StepOnce() {
+  try {
+    Step();
+  } catch (const StopRequested& stop) {
+    return stop.stop;
+  }
+  return std::nullopt;
+}
+
 void ScriptRunner::StepFrames(int n) {
   for (int i = 0; i < n; ++i) Step();
 }
@@ -117,6 +126,21 @@ bool ScriptRunner::Holds(const Condition& c, size_t sinceEvent, bool sinceStart,
       seen = fmt::format("scale {:.3f}", x);
       break;
     }
+    case ConditionKind::Height: {
+      engine::Object* o = host_.Engine().FindByPath(c.text).Get();
+      if (!o) {
+        seen = fmt::format("no active object at {}", c.text);
+        break;
+      }
+      const float y = o->GetTransform().Position().y;
+      holds = y >= *c.number - 1e-5 && y <= *c.upper + 1e-5;
+      seen = fmt::format("height {:.4f}", y);
+      break;
+    }
+    case ConditionKind::Ar:
+      holds = eventSince("ar", [&](const TraceEvent& e) { return e.text.find(c.text) != std::string::npos; });
+      seen = "no such AR session event";
+      break;
     case ConditionKind::Quit:
       holds = s.quitRequested;
       seen = "the app did not ask to quit";
@@ -144,10 +168,11 @@ bool ScriptRunner::Holds(const Condition& c, size_t sinceEvent, bool sinceStart,
 
 static std::string Describe(const Condition& c) {
   static const char* names[] = {"scene", "state", "hint", "popup", "popup", "sound", "timeline",
-                                "log", "store", "active", "quit", "photo", "url", "scale"};
+                                "log", "store", "active", "quit", "photo", "url", "scale", "height", "ar"};
   std::string s = std::string(c.negated ? "no " : "") + names[static_cast<int>(c.kind)];
   if (!c.text.empty()) s += " " + c.text;
-  if (c.kind == ConditionKind::Scale) s += fmt::format(" between {} and {}", *c.number, *c.upper);
+  if (c.kind == ConditionKind::Scale || c.kind == ConditionKind::Height)
+    s += fmt::format(" between {} and {}", *c.number, *c.upper);
   else if (c.number) s += fmt::format(" = {}", *c.number);
   return s;
 }
@@ -265,8 +290,14 @@ bool ScriptRunner::Execute(const Command& cmd, RunResult& result, const std::str
     case CommandKind::Walk: {
       const int n = std::max(1, FramesFor(cmd.duration));
       const glm::vec3 from = host_.Ar().Camera().pose.position;
+      // The phone turns as it goes: the point it looks at moves from the one straight ahead (as far
+      // off as the new one) to the new one, so that a walk is never a snap turn.
+      glm::vec3 lookFrom{0.0f};
+      if (cmd.look) lookFrom = from + host_.Ar().Camera().Forward() * glm::length(*cmd.look - from);
       for (int i = 1; i <= n; ++i) {
-        pose(from + (cmd.position - from) * (static_cast<float>(i) / static_cast<float>(n)), cmd.look);
+        const float f = static_cast<float>(i) / static_cast<float>(n);
+        pose(from + (cmd.position - from) * f,
+             cmd.look ? std::optional<glm::vec3>(lookFrom + (*cmd.look - lookFrom) * f) : std::nullopt);
         Step();
       }
       return true;

@@ -40,6 +40,9 @@ class ScriptRunner {
   InputCommands& Inputs() { return inputs_; }
 
   RunResult Run(const Script& script);
+  // One frame, for a front end that gives its input as it comes (the preview window): the stop
+  // the checks asked for, if any.
+  std::optional<Stop> StepOnce();
 
  private:
   void Step();

@@ -174,7 +174,7 @@ bool LineParser::ParseCondition(std::string& error) {
   Condition& c = cmd_.condition;
   if (Keyword("no")) c.negated = true;
   std::string kind;
-  if (!Word(kind, "a condition (scene, state, hint, popup, sound, timeline, log, store, active, scale, quit, photo, url)", error))
+  if (!Word(kind, "a condition (scene, state, hint, popup, sound, timeline, log, store, active, scale, height, ar, quit, photo, url)", error))
     return false;
   if (kind == "scene") {
     c.kind = ConditionKind::Scene;
@@ -232,6 +232,20 @@ bool LineParser::ParseCondition(std::string& error) {
     c.number = low;
     c.upper = high;
     return true;
+  }
+  if (kind == "height") {
+    c.kind = ConditionKind::Height;
+    double low, high;
+    if (!Text(c.text, "an object path", error) || !Number(low, "the lowest height", error) ||
+        !Number(high, "the highest height", error))
+      return false;
+    c.number = low;
+    c.upper = high;
+    return true;
+  }
+  if (kind == "ar") {
+    c.kind = ConditionKind::Ar;
+    return Text(c.text, "the text of an AR session event", error);
   }
   if (kind == "quit") {
     c.kind = ConditionKind::Quit;
@@ -475,6 +489,9 @@ std::string FormatCommand(const Command& c) {
   // Floats print in their shortest form that reads back as the same float.
   auto point = [&] { return fmt::format("{} {}", c.point.x, c.point.y); };
   auto vec = [](const glm::vec3& v) { return fmt::format("{} {} {}", v.x, v.y, v.z); };
+  auto duration = [&] {
+    return c.duration.frames >= 0 ? fmt::format("{}f", c.duration.frames) : fmt::format("{}s", c.duration.seconds);
+  };
   switch (c.kind) {
     case CommandKind::Down:
       return fmt::format("down {} {}", c.finger, point());
@@ -502,8 +519,22 @@ std::string FormatCommand(const Command& c) {
     case CommandKind::Frame:
       return c.text.empty() ? "frame" : "frame " + Quoted(c.text);
     case CommandKind::Wait:
-      return c.duration.frames >= 0 ? fmt::format("wait {}f", c.duration.frames)
-                                    : fmt::format("wait {}s", c.duration.seconds);
+      return "wait " + duration();
+    case CommandKind::TapPoint:
+      return "tap " + point();
+    case CommandKind::TapCenter:
+      return "tap center";
+    case CommandKind::TapObject:
+      return "tap " + Quoted(c.text);
+    case CommandKind::TapSceneObject:
+      return "tap object " + Quoted(c.text);
+    case CommandKind::Hold:
+      return fmt::format("hold {} {}", point(), duration());
+    case CommandKind::Pinch:
+      return fmt::format("pinch {} {} {} {}", point(), c.from, c.to, duration());
+    case CommandKind::Walk:
+      return c.look ? fmt::format("walk {} {} look {}", vec(c.position), duration(), vec(*c.look))
+                    : fmt::format("walk {} {}", vec(c.position), duration());
     case CommandKind::Group: {
       std::string out;
       for (const Command& sub : c.group) out += (out.empty() ? "" : "; ") + FormatCommand(sub);

@@ -15,14 +15,14 @@ struct Duration {
   int frames = -1;  // >= 0 when given in frames
 };
 
-enum class ConditionKind { Scene, State, Hint, Popup, AnyPopup, Sound, Timeline, Log, Store, Active, Quit, Photo, Url, Scale };
+enum class ConditionKind { Scene, State, Hint, Popup, AnyPopup, Sound, Timeline, Log, Store, Active, Quit, Photo, Url, Scale, Height, Ar };
 
 struct Condition {
   ConditionKind kind = ConditionKind::Scene;
   bool negated = false;  // "no ..."
   std::string text;      // scene, state, hint, popup title, clip, timeline, log text, store key, object path
-  std::optional<double> number;  // store value; the low end of a scale range
-  std::optional<double> upper;   // the high end of a scale range
+  std::optional<double> number;  // store value; the low end of a scale or height range
+  std::optional<double> upper;   // the high end of a scale or height range
 };
 
 enum class CommandKind {
