@@ -8,6 +8,7 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/render/font_library.h"
@@ -140,6 +141,13 @@ std::unique_ptr<PreviewWindow> PreviewWindow::Open(const PreviewWindowOptions& o
   }
   w->impl_ = std::make_unique<Impl>();
   Impl& p = *w->impl_;
+  // Without a desktop SDL falls back to drivers that show nothing; those only when asked for.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+    *error = "no display for the window: SDL found none (only its \"" + driver + "\" driver, which shows nothing)";
+    return nullptr;
+  }
   int width = options.width, height = options.height;
   if (width <= 0 || height <= 0) {
     SDL_Rect usable{0, 0, 1280, 800};
@@ -329,7 +337,9 @@ void PreviewWindow::Present() {
     glBindVertexArray(0);
   }
   p.panel->Draw(ImGui::GetDrawData(), fbW, fbH);
+  const auto swapStart = std::chrono::steady_clock::now();
   SDL_GL_SwapWindow(p.window);
+  swapSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - swapStart).count();
 }
 
 }  // namespace sim
