@@ -5,9 +5,12 @@ Regenerate (Blender 3.4 with numpy, as Debian packages them; nothing is download
     blender -b --factory-startup -P scripts/make-character.py -- content/MODEL
 
 writes elvarn.glb (skinned character, 3 blend shapes, 13 clips), chair.glb, table.glb,
-portal.glb and fairy.glb (with its looping "Fly" clip) into the given folder. The output is the
-same on every run. The build and the tests only read the committed .glb files; check them
-without Blender with scripts/check-models.py. docs/model.md describes what is made.
+portal.glb and fairy.glb (with its looping "Fly" clip) into the given folder; names after the
+folder make only those files (e.g. "elvarn"), and ELVARN_CLIPS=Sleep,Getup bakes only those clips
+(for trying poses). With "-t 1" (one thread) the files come out byte for byte the same on every
+run; with more threads the normals may differ in the last bits. The build and the tests only read
+the committed .glb files; check them without Blender with scripts/check-models.py, look at them
+with scripts/preview-model.py. docs/model.md describes what is made.
 
 Blender axes: Z up, the character faces -Y (the front view), his left is +X. The glTF exporter
 turns that into +Y up with the front at +Z.
