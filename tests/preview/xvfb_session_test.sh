@@ -37,8 +37,8 @@ pids+=($!)
 export DISPLAY="$display"
 for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
-# No sound card here: SDL's dummy driver takes the sound as a desktop's would.
-SDL_AUDIODRIVER=dummy "$sim" play --fresh --data "$out/data-live" --window 900x900 --record "$rec" \
+# No sound card here: SDL's disk driver takes the live sound as a speaker would, into a file.
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/sound.f32" "$sim" play --fresh --data "$out/data-live" --window 900x900 --record "$rec" \
   --trace "$live" --stats --quiet --shots "$out/shots" >"$out/play.log" 2>&1 &
 play=$!
 pids+=($play)
@@ -122,6 +122,8 @@ grep -q '^options .*--fresh' "$rec" || fail "the recording has no options line"
 grep -q '; move 1 ' "$rec" || fail "the recording has no two-finger frames"
 grep -q '^camera ' "$rec" || fail "the recording has no camera poses"
 grep -q 'input → shown' "$out/play.log" || fail "no --stats"
+# The title music and the voices reached the speaker: the sound file is not silence.
+[ "$(head -c 4000000 "$out/sound.f32" | tr -d '\000' | head -c 1000 | wc -c)" -eq 1000 ] || fail "no sound was played"
 
 # The replay, headless; the recording's own options line gives --fresh and the seed. The pinch
 # must have left the character smaller.
