@@ -840,6 +840,26 @@ def export(path, objects):
         export_texcoords=True, export_normals=True, export_cameras=False, export_lights=False)
 
 
+def rest_face_weights(path):
+    """Sets every mesh's default morph weights to 0 in a written .glb (JSON chunk only)."""
+    import json
+    import struct
+    with open(path, "rb") as f:
+        data = f.read()
+    jlen = struct.unpack_from("<I", data, 12)[0]
+    doc = json.loads(data[20:20 + jlen])
+    rest = data[20 + jlen:]
+    for mesh in doc.get("meshes", []):
+        if "weights" in mesh:
+            mesh["weights"] = [0] * len(mesh["weights"])
+    text = json.dumps(doc, separators=(",", ":")).encode()
+    text += b" " * (-len(text) % 4)
+    out = struct.pack("<III", 0x46546C67, 2, 12 + 8 + len(text) + len(rest))
+    out += struct.pack("<II", len(text), 0x4E4F534A) + text + rest
+    with open(path, "wb") as f:
+        f.write(out)
+
+
 def reset_scene():
     bpy.ops.wm.read_factory_settings(use_empty=True)
     scene = bpy.context.scene
@@ -868,9 +888,10 @@ def make_elvarn(out):
     for pb in arm.pose.bones:
         pb.rotation_quaternion = Quaternion()
         pb.location = Vector()
-    for kb in body.data.shape_keys.key_blocks:
-        kb.value = 0.0  # the mesh's default weights: rest face
-    export(os.path.join(out, "elvarn.glb"), [arm, body])
+    path = os.path.join(out, "elvarn.glb")
+    export(path, [arm, body])
+    # the exporter takes the default weights from whatever the clips' tracks left on the keys
+    rest_face_weights(path)
     print("elvarn triangles", builder.triangles())
 
 
