@@ -132,6 +132,17 @@ if ! cmp -s "$live" "$out/replay.cmp"; then
   diff "$live" "$out/replay.cmp" | head -20 >&2
   fail "the replay's trace differs from the live session's"
 fi
+# A script played in the window (--script), then on live until --quit-after: its recording replays
+# to the window's trace too.
+printf 'options --seed 1 --fresh\nwait 45f\ndown 0 540 960; up 0\nwait 60f\n' >"$out/short.script"
+SDL_AUDIODRIVER=dummy "$sim" play --script "$out/short.script" --data "$out/data-short" --window 600x500 \
+  --quit-after 4 --record "$out/short-again.script" --trace "$out/short.jsonl" --quiet >"$out/short.log" 2>&1 ||
+  fail "play --script exited with $?"
+grep -q '"kind":"scene","text":"AR"' "$out/short.jsonl" || fail "the script did not play in the window"
+"$sim" run "$out/short-again.script" --data "$out/data-short-replay" --trace "$out/short-replay.jsonl" --quiet \
+  >/dev/null 2>&1 || fail "the replay of the window's script session failed"
+cmp -s "$out/short.jsonl" "$out/short-replay.jsonl" || fail "the script session's replay differs"
+
 # No audio device at all: a warning, and the session plays on silent.
 SDL_AUDIODRIVER=no-such-driver "$sim" play --fresh --data "$out/data-silent" --window 600x500 --quit-after 0.5 \
   --quiet >"$out/silent.log" 2>&1 || fail "play without sound exited with $?"
