@@ -67,40 +67,48 @@ at() { awk -v u="$1" -v v="$2" -v x="$phone_x" -v y="$phone_y" -v w="$phone_w" -
   'BEGIN { printf "%d %d", x + u * w, y + (1 - v) * h }'; }
 click() { local p; p=$(at "$1" "$2"); xdotool mousemove --window "$wid" $p click 1; }
 
+# Clicks at a point every `pause` seconds until the live trace has the pattern; the app's clock
+# may run slower than the wall's on a loaded machine, so no wait here counts on its pace.
+click_until() {
+  local u="$1" v="$2" pattern="$3" pause="$4" tries="$5"
+  for _ in $(seq 1 "$tries"); do
+    grep -q -- "$pattern" "$live" 2>/dev/null && return 0
+    kill -0 "$play" 2>/dev/null || fail "the preview ended while waiting for $pattern"
+    click "$u" "$v"
+    sleep "$pause"
+  done
+  wait_for "$pattern" 10
+}
+
 wait_for '"kind":"scene","text":"Title"' 60
 sleep 1.5
-click 0.5 0.5
-wait_for '"kind":"scene","text":"AR"' 60
+click_until 0.5 0.5 '"kind":"scene","text":"AR"' 1.5 40
 wait_for '"text":"STORY"' 30
 sleep 4
 # The prologue: a click completes the typing, the next turns the page.
-for _ in $(seq 1 60); do
-  grep -q '"text":"PLANE_SEARCH"' "$live" && break
-  click 0.625 0.26
-  sleep 0.35
-done
-wait_for '"text":"PLANE_SEARCH"' 20
+click_until 0.625 0.26 '"text":"PLANE_SEARCH"' 0.35 150
 # Walk back a little (S) and look a little down (Down arrow), so the floor comes into view.
 xdotool mousemove --window "$wid" 700 450
 xdotool keydown s; sleep 0.6; xdotool keyup s
 xdotool keydown Down; sleep 0.1; xdotool keyup Down
 wait_for '"text":"PLANEDETECTED"' 30
-click 0.5 0.5
-wait_for '"text":"VELKIN_SUMMON"' 20
+click_until 0.5 0.5 '"text":"VELKIN_SUMMON"' 1 20
 wait_for '"kind":"timeline","text":"Sleep"' 20
-sleep 2.5
-click 0.5 0.5
-wait_for '"text":"VELKIN_MOTION_SELECT"' 40
-sleep 1.5
-click 0.5 0.315   # the how-to popup's close button
-sleep 1.5
+sleep 1
+# Wake him: he sleeps where the world was placed, in the middle.
+click_until 0.5 0.5 '"text":"VELKIN_MOTION_SELECT"' 2 30
+sleep 1
+click_until 0.5 0.315 '"kind":"popup-close","text":"HowToPlayFirstPopup"' 1.5 15   # the how-to popup's close button
+sleep 1
 # Ctrl + drag to the left: the two fingers close in.
 p=$(at 0.625 0.46)
 xdotool mousemove --window "$wid" $p keydown ctrl mousedown 1
+sleep 0.3
 for dx in 20 40 60 80 100 120; do
   xdotool mousemove --window "$wid" $(awk -v p="$p" -v d="$dx" 'BEGIN { split(p, a, " "); printf "%d %d", a[1] - d, a[2] }')
-  sleep 0.05
+  sleep 0.15
 done
+sleep 0.3
 xdotool mouseup 1 keyup ctrl
 sleep 1
 # Ctrl + wheel down: closer still.
