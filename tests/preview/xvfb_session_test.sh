@@ -95,8 +95,17 @@ wait_for '"text":"PLANEDETECTED"' 30
 click_until 0.5 0.5 '"text":"VELKIN_SUMMON"' 1 20
 wait_for '"kind":"timeline","text":"Sleep"' 20
 sleep 1
-# Wake him: he sleeps where the world was placed, in the middle.
-click_until 0.5 0.5 '"text":"VELKIN_MOTION_SELECT"' 2 30
+# A touch on him wakes him: he sleeps at his chair, beside the world's centre, so try where he
+# may be (round after round: the app's clock may run slow) until he wakes.
+for _ in 1 2 3; do
+  for uv in "0.5 0.5" "0.42 0.58" "0.58 0.58" "0.35 0.62" "0.65 0.62" "0.5 0.65" "0.42 0.7" "0.58 0.7" \
+            "0.3 0.5" "0.7 0.5" "0.5 0.75" "0.35 0.75" "0.65 0.75"; do
+    grep -q '"text":"VELKIN_MOTION_SELECT"' "$live" && break 2
+    click $uv
+    sleep 0.6
+  done
+done
+wait_for '"text":"VELKIN_MOTION_SELECT"' 40
 sleep 1
 click_until 0.5 0.315 '"kind":"popup-close","text":"HowToPlayFirstPopup"' 1.5 15   # the how-to popup's close button
 sleep 1
