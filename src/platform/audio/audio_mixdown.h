@@ -5,14 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/audio/audio_mixer.h"
+
 namespace engine {
-
-class AudioOutput;
-
-struct MixOptions {
-  int sampleRate = 44100;
-  int channels = 2;  // 1 (each clip's channels averaged) or 2 (a mono clip on both)
-};
 
 // Writes through a temporary file beside `file` and a rename, so a failed mix leaves any earlier
 // file as it was. Needs an output that keeps samples. On failure returns false and, if given, sets

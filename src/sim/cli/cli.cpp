@@ -12,10 +12,12 @@
 #include "platform/log/log.h"
 #include "platform/loop/engine.h"
 #include "platform/resources/resources.h"
+#include "sim/cli/media_options.h"
 #include "sim/cli/profile_file.h"
 #include "sim/cli/run_hooks.h"
 #include "sim/host/hooks_setup.h"
 #include "sim/host/app_host.h"
+#include "sim/run/run_media.h"
 #include "sim/run/script_runner.h"
 #include "sim/run/trace_collector.h"
 #include "sim/script/script.h"
@@ -45,6 +47,8 @@ struct CommonFlags {
   bool realtime = false;
   bool quiet = false;
   bool noLog = false;
+  MediaRequest media;
+  std::vector<std::string> commandLine;  // the words after the command, for the report
 };
 
 void AddCommon(CLI::App& app, CommonFlags& f) {
@@ -69,6 +73,7 @@ void AddCommon(CLI::App& app, CommonFlags& f) {
   app.add_flag("--realtime", f.realtime, "pace the run to the wall clock");
   app.add_flag("--quiet", f.quiet, "print only the summary, not the trace");
   app.add_flag("--no-log", f.noLog, "leave the app's log switch as the app sets it");
+  AddMediaOptions(app, f.media);
 }
 
 bool BuildOptions(const CommonFlags& f, SimOptions& o, std::vector<std::string>& errors) {
@@ -101,6 +106,7 @@ bool BuildOptions(const CommonFlags& f, SimOptions& o, std::vector<std::string>&
   o.contentDir = f.content;
   o.seed = f.seed;
   o.logEnabled = !f.noLog;
+  o.keepSoundSamples = f.media.NeedsSound();
   return errors.empty();
 }
 
@@ -134,34 +140,51 @@ int RunScript(const std::string& scriptPath, const CommonFlags& flags) {
     std::fprintf(stderr, "velkin-sim: %s\n", error.c_str());
     return kExitBadInput;
   }
-  RunHooks hooks(*host, trace, flags.frames, flags.frameInterval);
+  // A report shows frames: without --frames they are rendered into the report's folder.
+  const std::string framesDir =
+      flags.frames.empty() && !flags.media.report.empty() ? flags.media.report + "/frames" : flags.frames;
+  RunHooks hooks(*host, trace, framesDir, flags.frameInterval);
+  RunMedia media(*host, flags.media);
+  if (!media.Start(trace, hooks.Recorder(), &error)) {
+    std::fprintf(stderr, "velkin-sim: %s\n", error.c_str());
+    return kExitBadInput;
+  }
   TraceCollector collector(*host, trace);
   ScriptRunner runner(*host, trace, collector);
-  const double frameSeconds = 1.0 / host->Engine().GetTime().TargetFrameRate();
   runner.SetAfterFrame([&] {
     hooks.AfterFrame(collector.Last());
+    media.AfterFrame(runner.Progress());
     if (flags.realtime) {
       const auto due = wallStart + std::chrono::duration<double>(host->Engine().GetTime().Seconds());
       std::this_thread::sleep_until(due);
     }
   });
   runner.SetFrameRequest([&](const std::string& name) { hooks.FrameNow(name); });
-  (void)frameSeconds;
   RunResult result = runner.Run(script);
+  media.Finish();
   hooks.Finish();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   const AppSnapshot& last = collector.Last();
+  std::vector<std::pair<std::string, std::string>> summary = {
+      {"script", scriptPath},
+      {"simulated", fmt::format("{:.2f} s ({} frames)", result.simulatedSeconds, result.frames)},
+      {"wall time", fmt::format("{:.3f} s", wall)},
+      {"final scene", last.scene},
+      {"final state", last.state ? *last.state : "-"},
+      {"expectations", fmt::format("{} met{}", result.expectationsMet, result.ok ? "" : ", 1 failed")}};
+  std::vector<std::string> outputs = media.Summary();
+  if (!hooks.FramesSummary().empty()) outputs.insert(outputs.begin(), hooks.FramesSummary());
+  for (const std::string& line : outputs)  // "frames        76 in ...": the key, then its value
+    summary.emplace_back(line.substr(0, line.find(' ')), line.size() > 14 ? line.substr(14) : "");
+  if (!flags.trace.empty()) summary.emplace_back("trace", flags.trace);
+  if (!result.ok) summary.emplace_back("FAILED", result.failure);
+  if (!flags.media.report.empty()) {
+    const std::string report = media.WriteReport(scriptPath, flags.commandLine, summary, result);
+    summary.emplace(summary.end() - (result.ok ? 0 : 1), "report", report);
+  }
   std::printf("\n== summary\n");
-  std::printf("script        %s\n", scriptPath.c_str());
-  std::printf("simulated     %.2f s (%lld frames)\n", result.simulatedSeconds, result.frames);
-  std::printf("wall time     %.3f s\n", wall);
-  std::printf("final scene   %s\n", last.scene.c_str());
-  std::printf("final state   %s\n", last.state ? last.state->c_str() : "-");
-  std::printf("expectations  %d met%s\n", result.expectationsMet, result.ok ? "" : ", 1 failed");
-  if (!hooks.FramesSummary().empty()) std::printf("%s\n", hooks.FramesSummary().c_str());
-  if (!flags.trace.empty()) std::printf("trace         %s\n", flags.trace.c_str());
+  for (auto& [key, value] : summary) std::printf("%-13s %s\n", key.c_str(), value.c_str());
   if (!result.ok) {
-    std::printf("FAILED        %s\n", result.failure.c_str());
     std::fprintf(stderr, "velkin-sim: %s\n", result.failure.c_str());
     return kExitFailed;
   }
@@ -204,6 +227,8 @@ int RunCommandLine(int argc, char** argv) {
   demoFlags.fresh = true;
   demoFlags.data = "out/demo/data";
   demoFlags.trace = "out/demo/trace.jsonl";
+  demoFlags.media.video = "out/demo/demo.mp4";
+  demoFlags.media.report = "out/demo/report";
   CLI::App* demo = app.add_subcommand("demo", "play the demo experience (content/scripts/demo) with frames");
   AddCommon(*demo, demoFlags);
 
@@ -217,6 +242,8 @@ int RunCommandLine(int argc, char** argv) {
     const int code = app.exit(e);
     return code == 0 ? kExitOk : kExitBadInput;
   }
+  const std::vector<std::string> words(argv + std::min(argc, 2), argv + argc);
+  runFlags.commandLine = demoFlags.commandLine = words;
   if (*run) return RunScript(scriptPath, runFlags);
   if (*demo) {
     const std::filesystem::path content =

@@ -150,7 +150,7 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   });
   engine::ar::ArBridge::Install(e, *e.Services().Get<engine::ar::ArService>());
 
-  p.audio = std::make_unique<engine::AudioOutput>(e);
+  p.audio = std::make_unique<engine::AudioOutput>(e, engine::AudioOutputOptions{.keepSamples = options.keepSoundSamples});
   p.eventSystem = std::make_unique<engine::EventSystem>(e);
   if (options.logEnabled) e.Services().Set<Ravo::utility::LogSwitchOverride>(&p.keepLogOn);
   e.Services().Set<engine::Resources>(p.resources.get());

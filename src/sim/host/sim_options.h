@@ -21,6 +21,7 @@ struct SimOptions {
   std::uint64_t seed = 1;
   bool logEnabled = true;                 // keep the app's log on even where it switches it off
   std::optional<std::uint64_t> shuffleCreationSeed;
+  bool keepSoundSamples = false;          // the sound can be mixed (a video or a WAV of the run)
   std::string startScene = "Title";       // empty: no scene (tests build their own)
 };
 

@@ -2,6 +2,7 @@
 // Plays an input script on the app, frame by frame, checking its waits and expectations.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "sim/script/script.h"
 
@@ -10,10 +11,12 @@ namespace sim {
 class AppHost;
 class Trace;
 class TraceCollector;
+struct TraceEvent;
 
 struct RunResult {
   bool ok = true;
   std::string failure;  // "file:line: expected ...; saw ..."
+  int failedLine = 0;   // the script line that failed
   int expectationsMet = 0;
   long long frames = 0;
   double simulatedSeconds = 0;
@@ -22,6 +25,9 @@ struct RunResult {
 class ScriptRunner {
  public:
   ScriptRunner(AppHost& host, Trace& trace, TraceCollector& collector);
+  ~ScriptRunner();
+  ScriptRunner(const ScriptRunner&) = delete;
+  ScriptRunner& operator=(const ScriptRunner&) = delete;
 
   // Called after every frame (rendering frames, realtime pacing).
   void SetAfterFrame(std::function<void()> f) { afterFrame_ = std::move(f); }
@@ -29,13 +35,18 @@ class ScriptRunner {
   void SetFrameRequest(std::function<void(const std::string&)> f) { frameRequest_ = std::move(f); }
 
   RunResult Run(const Script& script);
+  // The share of the script's commands done, 0..1 (for progress lines).
+  double Progress() const { return commands_ ? static_cast<double>(done_) / static_cast<double>(commands_) : 0; }
 
  private:
   void Step();
   void StepFrames(int n);
   int FramesFor(const Duration& d) const;
-  // Whether the condition holds; `seen` says what was seen instead.
-  bool Holds(const Condition& c, size_t sinceEvent, bool sinceStart, std::string& seen);
+  // Whether the condition holds; `seen` says what was seen instead. `happened` answers the
+  // conditions on events (sound, log, photo, url): whether a matching one was traced in the span
+  // the condition looks at.
+  bool Holds(const Condition& c, bool happened, std::string& seen);
+  void Watch(const TraceEvent& e);
   bool Execute(const Command& cmd, RunResult& result, const std::string& file);
 
   AppHost& host_;
@@ -43,6 +54,17 @@ class ScriptRunner {
   TraceCollector& collector_;
   std::function<void()> afterFrame_;
   std::function<void(const std::string&)> frameRequest_;
+  size_t done_ = 0, commands_ = 0;
+  // Events are not kept: what the script will ask of them is watched as they pass. One flag per
+  // `expect` on an event (from the start of the run), and one for the wait under way.
+  struct EverWatch {
+    const Condition* condition;
+    bool happened = false;
+  };
+  std::vector<EverWatch> ever_;
+  const Condition* waitingFor_ = nullptr;
+  bool waitHappened_ = false;
+  int sink_ = 0;
 };
 
 }  // namespace sim

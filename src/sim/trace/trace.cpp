@@ -47,13 +47,17 @@ void Trace::Add(std::string kind, std::string text, std::vector<std::pair<std::s
   TraceEvent e{time_ ? time_() : 0, frame_ ? frame_() : 0, std::move(kind), std::move(text), std::move(fields)};
   if (echo_) std::fprintf(echo_, "%s\n", e.Readable().c_str());
   if (json_) std::fprintf(json_, "%s\n", e.JsonLine().c_str());
-  events_.push_back(std::move(e));
+  ++count_;
+  for (auto& [id, sink] : sinks_) sink(e);
 }
 
-bool Trace::Has(const std::string& kind, const std::string& text, size_t from) const {
-  for (size_t i = from; i < events_.size(); ++i)
-    if (events_[i].kind == kind && events_[i].text == text) return true;
-  return false;
+int Trace::AddSink(std::function<void(const TraceEvent&)> sink) {
+  sinks_.emplace_back(nextSink_, std::move(sink));
+  return nextSink_++;
+}
+
+void Trace::RemoveSink(int id) {
+  std::erase_if(sinks_, [id](const auto& s) { return s.first == id; });
 }
 
 void Trace::Close() {

@@ -1,10 +1,10 @@
 #pragma once
 // What happened in a run: every event with its simulated time and frame, as readable lines (for
-// stdout) and as JSON Lines (for --trace FILE).
+// stdout) and as JSON Lines (for --trace FILE), and to every sink added (the script's conditions,
+// the report). Events are passed on as they happen and not kept, so a run of any length takes the
+// same memory.
 #include <cstdio>
 #include <functional>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,16 +32,21 @@ class Trace {
   bool OpenJsonLines(const std::string& path, std::string* error);
 
   void Add(std::string kind, std::string text, std::vector<std::pair<std::string, std::string>> fields = {});
-  const std::vector<TraceEvent>& Events() const { return events_; }
-  // Events of one kind since index `from`.
-  bool Has(const std::string& kind, const std::string& text, size_t from = 0) const;
+  // Sinks see every later event, in the order added; the number is for RemoveSink. A sink may
+  // not add events itself.
+  int AddSink(std::function<void(const TraceEvent&)> sink);
+  void RemoveSink(int id);
+  // Events so far.
+  long long Count() const { return count_; }
   void Close();
   ~Trace() { Close(); }
 
  private:
   std::function<double()> time_;
   std::function<long long()> frame_;
-  std::vector<TraceEvent> events_;
+  std::vector<std::pair<int, std::function<void(const TraceEvent&)>>> sinks_;
+  int nextSink_ = 1;
+  long long count_ = 0;
   std::FILE* echo_ = nullptr;
   std::FILE* json_ = nullptr;
 };
