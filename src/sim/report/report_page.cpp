@@ -40,6 +40,10 @@ button:hover { background: #eef; }
 #tl-axis { position: relative; height: var(--band); }
 #tl-axis span { position: absolute; top: 4px; font-size: 11px; color: var(--muted); transform: translateX(-50%); }
 #tl-axis span::after { content: ""; position: absolute; left: 50%; top: 16px; height: 6px; border-left: 1px solid #aaa; }
+#tl-axis span.l { transform: none; }
+#tl-axis span.l::after { left: 0; }
+#tl-axis span.r { transform: translateX(-100%); }
+#tl-axis span.r::after { left: 100%; }
 .band { position: relative; height: var(--band); border-top: 1px solid var(--line); }
 .band.frames { height: 54px; }
 .ev { position: absolute; top: 4px; width: 3px; margin-left: -1px; height: calc(var(--band) - 9px);
@@ -55,7 +59,7 @@ button:hover { background: #eef; }
 .thumb:hover { z-index: 5; border-color: #000; }
 .fail-line { position: absolute; top: 0; bottom: 0; width: 0; border-left: 2px solid var(--fail); z-index: 4;
              pointer-events: none; }
-.fail-line span { position: absolute; top: 2px; left: 4px; background: var(--fail); color: #fff; font-size: 11px;
+.fail-line span { position: absolute; top: 2px; right: 4px; background: var(--fail); color: #fff; font-size: 11px;
                   padding: 0 5px; border-radius: 3px; white-space: nowrap; }
 #tl-cursor { position: absolute; top: 0; bottom: 0; border-left: 1px dashed #666; pointer-events: none; display: none; }
 #tip { position: fixed; z-index: 20; max-width: 420px; background: #23252d; color: #fff; padding: 6px 9px;
@@ -242,7 +246,9 @@ function layout() {
   const step = niceStep(view.t1 - view.t0, w);
   for (let t = Math.ceil(view.t0 / step) * step; t <= view.t1; t += step) {
     const s = el('span', '', (step < 1 ? t.toFixed(step < 0.1 ? 2 : 1) : Math.round(t)) + ' s');
-    s.style.left = x(t) + 'px'; axis.append(s);
+    const px = x(t); s.style.left = px + 'px';
+    if (px < 24) s.className = 'l'; else if (px > w - 24) s.className = 'r';
+    axis.append(s);
   }
   $('tl-range').textContent = fmtT(view.t0) + ' – ' + fmtT(view.t1);
 }
