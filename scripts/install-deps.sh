@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev zlib1g-dev
   chromium
+  libsdl2-dev libimgui-dev xvfb xdotool imagemagick
 )
 
 missing=()

@@ -14,7 +14,8 @@
 #include "sim/report/report_writer.h"
 #include "sim/run/progress_line.h"
 #include "sim/run/script_runner.h"
-#include "sim/video/video_recorder.h"
+#include "sim/run/front_end.h"
+#include "sim/video/video_sink.h"
 
 namespace sim {
 namespace {
@@ -24,28 +25,38 @@ constexpr int kReportThumbnailWidth = 240;
 struct RunMedia::Impl {
   AppHost& host;
   MediaRequest request;
-  std::unique_ptr<VideoRecorder> video;
+  std::unique_ptr<VideoSink> video;
   std::unique_ptr<ReportWriter> report;
+  FrontEnd* frontEnd = nullptr;
   ProgressLine progress;
+  double render = 0;  // wall seconds drawing the film's pictures
+  double mix = 0;     // and mixing its sound
+  bool noGlSaid = false;
 
   Impl(AppHost& h, const MediaRequest& r) : host(h), request(r), progress(r.progress && !r.video.empty()) {}
 };
 
-RunMedia::RunMedia(AppHost& host, const MediaRequest& request) : impl_(std::make_unique<Impl>(host, request)) {
-  if (request.video.empty()) return;
-  const engine::AudioOutput& audio = host.Audio();
-  VideoRequest v;
-  v.file = request.video;
-  v.fps = request.videoFps;
-  v.scale = request.videoScale;
-  impl_->video = std::make_unique<VideoRecorder>(host.Engine(), audio.KeepsSamples() ? &audio : nullptr, v);
-}
+RunMedia::RunMedia(AppHost& host, const MediaRequest& request) : impl_(std::make_unique<Impl>(host, request)) {}
 
 RunMedia::~RunMedia() = default;
 
-bool RunMedia::Start(Trace& trace, FrameRecorder* frames, std::string* error) {
+bool RunMedia::Start(FrontEnd& frontEnd, Trace& trace, FrameRecorder* frames, std::string* error) {
   Impl& p = *impl_;
-  if (frames && p.video) frames->ShowProgress(false);
+  p.frontEnd = &frontEnd;
+  if (!p.request.video.empty()) {
+    const engine::Engine& e = p.host.Engine();
+    VideoRequest v;
+    v.file = p.request.video;
+    v.fps = p.request.videoFps;
+    v.scale = p.request.videoScale;
+    v.sound = p.host.Audio().KeepsSamples();
+    p.video = std::make_unique<VideoSink>(v, e.Screen().nativeWidth, e.Screen().nativeHeight, e.GetTime().Seconds());
+    // The film's pictures are drawn at its size, not the screen's (AR scenes, smaller, are scaled up).
+    frontEnd.SetRenderScale(static_cast<float>(p.request.videoScale));
+    frontEnd.AddFrameSink(p.video.get());
+    if (v.sound) frontEnd.AddAudioSink(p.video.get());
+    if (frames) frames->ShowProgress(false);
+  }
   if (p.request.report.empty()) return true;
   p.report = ReportWriter::Open(p.request.report, error);
   if (!p.report) return false;
@@ -92,8 +103,17 @@ std::string RunMedia::WriteReport(const std::string& script, const std::vector<s
 }
 
 void RunMedia::AfterFrame(double fraction) {
-  if (!impl_->video) return;
-  impl_->video->AfterFrame();
+  Impl& p = *impl_;
+  if (!p.video) return;
+  if (p.video->Report().frames > framesSeen_) {
+    framesSeen_ = p.video->Report().frames;
+    p.render += p.frontEnd->Times().renderSeconds;
+  }
+  p.mix += p.frontEnd->Times().audioSeconds;
+  if (p.video->Report().frames == 0 && !p.frontEnd->RenderError().empty() && !p.noGlSaid) {
+    std::fprintf(stderr, "video: not recorded: %s\n", p.frontEnd->RenderError().c_str());
+    p.noGlSaid = true;
+  }
   impl_->progress.Update(fraction, impl_->host.Engine().GetTime().Seconds(), impl_->video->Report().frames, "video frames");
 }
 
@@ -107,7 +127,7 @@ bool RunMedia::Finish() {
       summary_.push_back(fmt::format("video         {} ({}x{}, {} frames at {} fps, {:.2f} s; wall s: render {:.1f}, "
                                      "convert {:.1f}, encode {:.1f}, sound mix {:.2f}, mux {:.2f})",
                                      p.request.video, r.width, r.height, r.frames, p.video->Request().fps, r.seconds,
-                                     r.render, r.convert, r.encode, r.mix, r.mux));
+                                     p.render, r.convert, r.encode, p.mix, r.mux));
     } else {
       ok = false;
       summary_.push_back("video         none: " + std::string(p.video->Failed() ? "it could not be written" : "no frames"));

@@ -10,6 +10,7 @@ namespace sim {
 
 class AppHost;
 class FrameRecorder;
+class FrontEnd;
 class Trace;
 struct RunResult;
 
@@ -31,9 +32,10 @@ class RunMedia {
   RunMedia(const RunMedia&) = delete;
   RunMedia& operator=(const RunMedia&) = delete;
 
-  // Before the run: the report follows the trace and the recorder's frames (either may be null).
-  // False with `error` when the report's folder cannot be written.
-  bool Start(Trace& trace, FrameRecorder* frames, std::string* error);
+  // Before the run: the film becomes a frame and audio sink of the front end, the report follows
+  // the trace and the recorder's frames (null without --frames). False with `error` when the
+  // report's folder cannot be written.
+  bool Start(FrontEnd& frontEnd, Trace& trace, FrameRecorder* frames, std::string* error);
   // Once a frame, after it; `fraction` of the script done, for the progress line.
   void AfterFrame(double fraction);
   // Closes the film and writes the WAV. False when one of them could not be written (said on
@@ -49,6 +51,7 @@ class RunMedia {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::vector<std::string> summary_;
+  long long framesSeen_ = 0;
 };
 
 }  // namespace sim

@@ -49,6 +49,7 @@ void Trace::Add(std::string kind, std::string text, std::vector<std::pair<std::s
   if (json_) std::fprintf(json_, "%s\n", e.JsonLine().c_str());
   ++count_;
   for (auto& [id, sink] : sinks_) sink(e);
+  if (keep_) events_.push_back(std::move(e));
 }
 
 int Trace::AddSink(std::function<void(const TraceEvent&)> sink) {
@@ -58,6 +59,17 @@ int Trace::AddSink(std::function<void(const TraceEvent&)> sink) {
 
 void Trace::RemoveSink(int id) {
   std::erase_if(sinks_, [id](const auto& s) { return s.first == id; });
+}
+
+void Trace::Flush() {
+  if (echo_) std::fflush(echo_);
+  if (json_) std::fflush(json_);
+}
+
+bool Trace::Has(const std::string& kind, const std::string& text, size_t from) const {
+  for (size_t i = from; i < events_.size(); ++i)
+    if (events_[i].kind == kind && events_[i].text == text) return true;
+  return false;
 }
 
 void Trace::Close() {

@@ -1,10 +1,11 @@
 #pragma once
 // What happened in a run: every event with its simulated time and frame, as readable lines (for
 // stdout) and as JSON Lines (for --trace FILE), and to every sink added (the script's conditions,
-// the report). Events are passed on as they happen and not kept, so a run of any length takes the
-// same memory.
+// the run's checks, the report) as it happens.
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,12 +39,27 @@ class Trace {
   void RemoveSink(int id);
   // Events so far.
   long long Count() const { return count_; }
+  // Whether Events() holds them. A run of any length keeps the same memory without (the
+  // command line's runs: everything there reads the events through sinks); tools that look back
+  // over a run keep them.
+  // Turning it off lets go of those kept so far.
+  void KeepEvents(bool keep) {
+    keep_ = keep;
+    if (!keep) std::vector<TraceEvent>().swap(events_);
+  }
+  const std::vector<TraceEvent>& Events() const { return events_; }
+  // Events of one kind since index `from`.
+  bool Has(const std::string& kind, const std::string& text, size_t from = 0) const;
+  // Pushes written lines out to their files (a live session, watched while it runs).
+  void Flush();
   void Close();
   ~Trace() { Close(); }
 
  private:
   std::function<double()> time_;
   std::function<long long()> frame_;
+  std::vector<TraceEvent> events_;
+  bool keep_ = true;
   std::vector<std::pair<int, std::function<void(const TraceEvent&)>>> sinks_;
   int nextSink_ = 1;
   long long count_ = 0;

@@ -119,9 +119,6 @@ struct VideoWriter::Impl {
     picture->height = video->height;
     rc = av_frame_get_buffer(picture, 0);
     if (rc < 0) return Fail("no picture buffer: " + AvError(rc));
-    scaler = sws_getContext(settings.width, settings.height, AV_PIX_FMT_RGBA, settings.width, settings.height,
-                            AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!scaler) return Fail("no RGBA to YUV converter");
     return true;
   }
 
@@ -234,12 +231,15 @@ std::unique_ptr<VideoWriter> VideoWriter::Open(const std::filesystem::path& file
 bool VideoWriter::AddFrame(const engine::Texture& frame) {
   Impl& p = *impl_;
   if (p.finished || !p.error.empty()) return false;
-  if (frame.width != p.settings.width || frame.height != p.settings.height ||
+  if (frame.width <= 0 || frame.height <= 0 ||
       frame.rgba.size() != static_cast<size_t>(frame.width) * frame.height * 4)
-    return p.Fail(fmt::format("a frame of {}x{} in a video of {}x{}", frame.width, frame.height, p.settings.width,
-                              p.settings.height));
+    return p.Fail(fmt::format("a frame of {}x{} without its pixels", frame.width, frame.height));
   {
     Timed t(p.timings.convert);
+    // Frames of another size (a scene rendering smaller) are scaled to the film's.
+    p.scaler = sws_getCachedContext(p.scaler, frame.width, frame.height, AV_PIX_FMT_RGBA, p.settings.width,
+                                    p.settings.height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!p.scaler) return p.Fail("no RGBA to YUV converter");
     int rc = av_frame_make_writable(p.picture);
     if (rc < 0) return p.Fail("no picture buffer: " + AvError(rc));
     const std::uint8_t* source[1] = {frame.rgba.data()};

@@ -1,7 +1,7 @@
 #pragma once
 // An MP4 file of H.264 video and AAC sound, written as the frames and samples come (nothing of the
-// run is held beyond the encoders' own few frames). Frames are RGBA, rows top to bottom, all of
-// the size given at Open; frame n is shown at n / fps. Sound is interleaved float samples from the
+// run is held beyond the encoders' own few frames). Frames are RGBA, rows top to bottom, scaled to
+// the size given at Open when they have another; frame n is shown at n / fps. Sound is interleaved float samples from the
 // file's time 0 on; it may run ahead of or behind the pictures, the muxer interleaves both.
 //
 // Encoders: libx264 (H.264, yuv420p) and FFmpeg's own AAC encoder, through libavcodec and
@@ -42,7 +42,7 @@ class VideoWriter {
   VideoWriter(const VideoWriter&) = delete;
   VideoWriter& operator=(const VideoWriter&) = delete;
 
-  // The next frame; false (see Error) when it does not have the size given or encoding failed.
+  // The next frame; false (see Error) when it has no pixels or encoding failed.
   bool AddFrame(const engine::Texture& frame);
   // `frames` sample frames of `channels` interleaved floats.
   bool AddSound(const float* samples, int frames);

@@ -1,6 +1,7 @@
-// The film of a run, decoded again with the same libraries: its pictures (count, size, rate,
-// length) and its sound, silent until the voice starts and loud while it plays.
-#include "sim/video/video_recorder.h"
+// The film of a run, made by the front end's sinks and decoded again with the same libraries: its
+// pictures (count, size, rate, length) and its sound, silent until the voice starts and loud
+// while it plays.
+#include "sim/video/video_sink.h"
 #include "sim/video/video_writer.h"
 
 extern "C" {
@@ -18,6 +19,7 @@ extern "C" {
 #include "platform/render/screen_capture.h"
 #include "platform/resources/resources.h"
 #include "sim/frames/sample_ar_scene.h"
+#include "sim/run/front_end.h"
 #include "support/app_fixture.h"
 
 namespace {
@@ -109,7 +111,7 @@ class Film : public testing_support::AppTest, public ::testing::WithParamInterfa
   Film() {
     options.screenWidth = 180;
     options.screenHeight = 320;
-    options.keepSoundSamples = true;
+    options.keepAudioSamples = true;
   }
 };
 
@@ -127,15 +129,19 @@ TEST_P(Film, DecodesToThePicturesOfTheRunAndItsVoice) {
   request.file = data.Path() / "film.mp4";
   request.fps = GetParam().fps;
   request.scale = 0.5;
-  sim::VideoRecorder recorder(engine(), &host->Audio(), request);
+  sim::VideoSink film(request, 180, 320);
+  sim::FrontEnd frontEnd(*host);
+  frontEnd.SetRenderScale(0.5f);
+  frontEnd.AddFrameSink(&film);
+  frontEnd.AddAudioSink(&film);
   // 2 s of the run; the voice starts in frame 16, 0.5 s after the film's first picture (frame 1).
   for (int frame = 1; frame <= 60; ++frame) {
     Frames(1);
     if (frame == 15) source.Play();
-    recorder.AfterFrame();
+    frontEnd.AfterStep();
   }
-  ASSERT_TRUE(recorder.Finish());
-  EXPECT_EQ(recorder.Report().frames, GetParam().pictures);
+  ASSERT_TRUE(film.Finish());
+  EXPECT_EQ(film.Report().frames, GetParam().pictures);
 
   const Decoded d = Decode(request.file);
   EXPECT_EQ(d.videoCodec, "h264");
