@@ -6,7 +6,10 @@
 
 #include "platform/audio/audio_mixdown.h"
 #include "platform/audio/audio_output.h"
+#include "platform/log/log.h"
 #include "platform/loop/engine.h"
+#include "platform/render/frame_renderer.h"
+#include "platform/render/screen_capture.h"
 #include "platform/render/texture.h"
 #include "sim/frames/contact_sheet.h"
 #include "sim/frames/frame_recorder.h"
@@ -51,7 +54,14 @@ bool RunMedia::Start(FrontEnd& frontEnd, Trace& trace, FrameRecorder* frames, st
     v.scale = p.request.videoScale;
     v.sound = p.host.Audio().KeepsSamples();
     p.video = std::make_unique<VideoSink>(v, e.Screen().nativeWidth, e.Screen().nativeHeight, e.GetTime().Seconds());
-    // The film's pictures are drawn at its size, not the screen's (AR scenes, smaller, are scaled up).
+    // The film's pictures are drawn at its size, not the screen's (AR scenes, smaller, are scaled
+    // up), by the renderer the frames and photos use: one GL context, one copy of each texture.
+    // Its start-up lines stay out of the trace, as the front end's own renderer's would.
+    const bool logOn = engine::Log::Enabled();
+    engine::Log::SetEnabled(false);
+    engine::FrameRenderer* renderer = engine::ScreenCapture::Of(p.host.Engine()).Renderer();
+    engine::Log::SetEnabled(logOn);
+    if (renderer) frontEnd.ShareRenderer(renderer);
     frontEnd.SetRenderScale(static_cast<float>(p.request.videoScale));
     frontEnd.AddFrameSink(p.video.get());
     if (v.sound) frontEnd.AddAudioSink(p.video.get());
