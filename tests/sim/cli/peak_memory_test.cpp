@@ -25,6 +25,9 @@ long PeakOf(const testing_support::TempDir& dir, const std::string& name, double
 }
 
 TEST(PeakMemory, DoesNotGrowWithTheLengthOfTheRun) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer holds freed memory back on purpose (its quarantine)";
+#endif
   testing_support::TempDir dir;
   const long shortRun = PeakOf(dir, "short", 4);
   const long longRun = PeakOf(dir, "long", 16);
