@@ -156,6 +156,7 @@ const detail = (e) => Object.keys(e).filter((k) => !['t', 'frame', 'kind', 'text
 let end = 1;
 for (const e of TRACE) end = Math.max(end, e.t);
 for (const f of FRAMES) end = Math.max(end, f.t);
+end *= 1.02;  // the last event clear of the edge
 const failEvent = TRACE.findIndex((e) => e.kind === 'fail');
 
 // --- header, failure, summary, options

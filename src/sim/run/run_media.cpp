@@ -91,7 +91,7 @@ std::string RunMedia::WriteReport(const std::string& script, const std::vector<s
   for (size_t i = 0; i < commandLine.size(); ++i) {
     const std::string& w = commandLine[i];
     if (!w.starts_with("--")) {
-      s.options.emplace_back("", w);
+      s.options.emplace_back("script", w);
     } else if (i + 1 < commandLine.size() && !commandLine[i + 1].starts_with("--")) {
       s.options.emplace_back(w, commandLine[++i]);
     } else {
