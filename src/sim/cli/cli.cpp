@@ -71,7 +71,14 @@ int RunScript(const std::string& scriptPath, CommonFlags flags, const std::vecto
     std::fprintf(stderr, "velkin-sim: %s\n", error.c_str());
     return kExitBadInput;
   }
-  // Everything that reads the trace from here on follows it as it goes; nothing is kept.
+  // Everything that reads the trace from here on follows it as it goes; nothing is kept but the
+  // content errors, for --strict.
+  std::vector<std::string> contentLines;
+  for (const TraceEvent& e : trace.Events())
+    if (e.kind == "content") contentLines.push_back(e.text);
+  trace.AddSink([&contentLines](const TraceEvent& e) {
+    if (e.kind == "content") contentLines.push_back(e.text);
+  });
   trace.KeepEvents(false);
   AppHost& host = session->Host();
   RunResult result;
@@ -143,8 +150,7 @@ int RunScript(const std::string& scriptPath, CommonFlags flags, const std::vecto
     return result.badInput ? kExitBadInput : kExitFailed;
   }
   if (flags.strict && contentErrors > 0) {
-    for (const TraceEvent& e : trace.Events())
-      if (e.kind == "content") std::fprintf(stderr, "velkin-sim: %s\n", e.text.c_str());
+    for (const std::string& line : contentLines) std::fprintf(stderr, "velkin-sim: %s\n", line.c_str());
     std::fprintf(stderr, "velkin-sim: %d content error(s), and --strict allows none\n", contentErrors);
     return kExitBadInput;
   }
