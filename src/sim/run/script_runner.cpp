@@ -69,6 +69,10 @@ void ScriptRunner::Step() {
   if (afterFrame_) afterFrame_();
   if (stopCheck_)
     if (std::optional<Stop> stop = stopCheck_()) throw StopRequested{std::move(*stop)};
+  if (endRequested_) {
+    endRequested_ = false;
+    throw StopRequested{Stop{"ended", false, true}};
+  }
 }
 
 std::optional<ScriptRunner::Stop> ScriptRunner::StepOnce() {
@@ -357,12 +361,15 @@ RunResult ScriptRunner::Run(const Script& script) {
     }
   } catch (const StopRequested& stop) {
     waitingFor_ = nullptr;
-    result.ok = false;
-    result.failedLine = stop.stop.badInput ? 0 : line;
-    result.badInput = stop.stop.badInput;
-    // Bad input names its own file; anything else happened during the script's line.
-    result.failure = stop.stop.badInput ? stop.stop.reason : fmt::format("{}:{}: {}", script.file, line, stop.stop.reason);
-    trace_.Add("fail", result.failure, {{"line", std::to_string(result.failedLine)}});
+    if (!stop.stop.ended) {
+      result.ok = false;
+      result.failedLine = stop.stop.badInput ? 0 : line;
+      result.badInput = stop.stop.badInput;
+      // Bad input names its own file; anything else happened during the script's line.
+      result.failure =
+          stop.stop.badInput ? stop.stop.reason : fmt::format("{}:{}: {}", script.file, line, stop.stop.reason);
+      trace_.Add("fail", result.failure, {{"line", std::to_string(result.failedLine)}});
+    }
   }
   result.frames = host_.Engine().GetTime().FrameCount();
   result.simulatedSeconds = host_.Engine().GetTime().Seconds();

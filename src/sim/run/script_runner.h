@@ -38,6 +38,7 @@ class ScriptRunner {
   struct Stop {
     std::string reason;
     bool badInput = false;
+    bool ended = false;  // the front end ended the run (its window closed): not a failure
   };
   void SetStopCheck(std::function<std::optional<Stop>()> f) { stopCheck_ = std::move(f); }
   // Called for "frame [name]".
@@ -48,6 +49,8 @@ class ScriptRunner {
   RunResult Run(const Script& script);
   // The share of the script's commands done, 0..1 (for progress lines).
   double Progress() const { return commands_ ? static_cast<double>(done_) / static_cast<double>(commands_) : 0; }
+  // Ends a running script after the frame in progress (a window closed while it played).
+  void End() { endRequested_ = true; }
   // One frame, for a front end that gives its input as it comes (the preview window): the stop
   // the checks asked for, if any.
   std::optional<Stop> StepOnce();
@@ -81,6 +84,7 @@ class ScriptRunner {
   const Condition* waitingFor_ = nullptr;
   bool waitHappened_ = false;
   int sink_ = 0;
+  bool endRequested_ = false;
 };
 
 }  // namespace sim
