@@ -195,7 +195,7 @@ int RunCommandLine(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 2; i < argc; ++i) args.emplace_back(argv[i]);
   if (*run) return RunScript(scriptPath, runFlags, args);
-  if (*play) return RunPreview(playFlags, previewFlags);
+  if (*play) return RunPreview(playFlags, previewFlags, args);
 
   if (*demo) {
     const std::filesystem::path content =

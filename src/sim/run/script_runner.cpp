@@ -30,6 +30,10 @@ void ScriptRunner::Step() {
   if (afterFrame_) afterFrame_();
   if (stopCheck_)
     if (std::optional<Stop> stop = stopCheck_()) throw StopRequested{std::move(*stop)};
+  if (endRequested_) {
+    endRequested_ = false;
+    throw StopRequested{Stop{"ended", false, true}};
+  }
 }
 
 std::optional<ScriptRunner::Stop> ScriptRunner::StepOnce() {
@@ -316,11 +320,14 @@ RunResult ScriptRunner::Run(const Script& script) {
       if (!Execute(cmd, result, script.file)) break;
     }
   } catch (const StopRequested& stop) {
-    result.ok = false;
-    result.badInput = stop.stop.badInput;
-    // Bad input names its own file; anything else happened during the script's line.
-    result.failure = stop.stop.badInput ? stop.stop.reason : fmt::format("{}:{}: {}", script.file, line, stop.stop.reason);
-    trace_.Add("fail", result.failure);
+    if (!stop.stop.ended) {
+      result.ok = false;
+      result.badInput = stop.stop.badInput;
+      // Bad input names its own file; anything else happened during the script's line.
+      result.failure =
+          stop.stop.badInput ? stop.stop.reason : fmt::format("{}:{}: {}", script.file, line, stop.stop.reason);
+      trace_.Add("fail", result.failure);
+    }
   }
   result.frames = host_.Engine().GetTime().FrameCount();
   result.simulatedSeconds = host_.Engine().GetTime().Seconds();

@@ -32,6 +32,7 @@ class ScriptRunner {
   struct Stop {
     std::string reason;
     bool badInput = false;
+    bool ended = false;  // the front end ended the run (its window closed): not a failure
   };
   void SetStopCheck(std::function<std::optional<Stop>()> f) { stopCheck_ = std::move(f); }
   // Called for "frame [name]".
@@ -40,6 +41,8 @@ class ScriptRunner {
   InputCommands& Inputs() { return inputs_; }
 
   RunResult Run(const Script& script);
+  // Ends a running script after the frame in progress (a window closed while it played).
+  void End() { endRequested_ = true; }
   // One frame, for a front end that gives its input as it comes (the preview window): the stop
   // the checks asked for, if any.
   std::optional<Stop> StepOnce();
@@ -58,6 +61,7 @@ class ScriptRunner {
   InputCommands inputs_;
   std::function<void()> afterFrame_;
   std::function<std::optional<Stop>()> stopCheck_;
+  bool endRequested_ = false;
 };
 
 }  // namespace sim
