@@ -230,7 +230,7 @@ TEST(TextRendering, AMissingFontDrawsNoTextAndSaysWhichFile) {
 TEST(TextRendering, AnUnreadableFontSaysWhichFile) {
   // A folder of its own: other runs of this suite (the other build, another checkout) may be
   // writing and removing their broken font at the same moment.
-  test::TempFolder folder;
+  ::test::TempFolder folder;
   const std::string path = folder.Write("velkin_broken_font.ttc", "not a font at all").string();
   std::string error;
   FrameRendererOptions options;
