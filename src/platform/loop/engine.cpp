@@ -327,20 +327,22 @@ void Engine::SendApplicationPause(bool paused) {
 }
 
 void Engine::RunFirstFrameSteps() {
-  auto pending = std::move(pendingFirstFrame_);
-  pendingFirstFrame_.clear();
-  std::vector<ComponentHandle> later;
-  for (auto& h : pending) {
+  // The two lists are members so that a frame reuses their room: components waiting to become
+  // active stay queued every frame without a new list.
+  firstFrameRun_.swap(pendingFirstFrame_);
+  firstFrameLater_.clear();
+  for (auto& h : firstFrameRun_) {
     Component* c = Find(h);
     if (!c || c->started_ || c->markedForDestroy_) continue;
     if (!c->IsActiveAndEnabled()) {
-      later.push_back(h);  // runs once it is active and enabled
+      firstFrameLater_.push_back(h);  // runs once it is active and enabled
       continue;
     }
     c->started_ = true;
     Guarded(StepName(*c, "OnFirstFrame"), [&] { c->OnFirstFrame(); });
   }
-  pendingFirstFrame_.insert(pendingFirstFrame_.begin(), later.begin(), later.end());
+  firstFrameRun_.clear();
+  pendingFirstFrame_.insert(pendingFirstFrame_.begin(), firstFrameLater_.begin(), firstFrameLater_.end());
 }
 
 void Engine::RunUpdates(bool late) {
