@@ -63,12 +63,12 @@ TEST_P(SteadyFrame, AllocatesNothing) {
   EXPECT_EQ(g_allocations.load(), 0) << "allocations in 300 frames of " << GetParam().name;
 }
 
-// The states whose frames allocate nothing yet. The character's states still load a timeline
+// The states whose frames allocate nothing yet (VELKIN_ALLOC_ALL_STATES=1 counts them all). The character's states still load a timeline
 // (parsed anew) and a voice (decoded anew) each time his idle loop turns.
 std::vector<sim::SteadyState> AllocationFreeStates() {
   std::vector<sim::SteadyState> out;
   for (const sim::SteadyState& s : sim::SteadyStates())
-    if (s.name == "plane_search") out.push_back(s);
+    if (s.name == "plane_search" || std::getenv("VELKIN_ALLOC_ALL_STATES")) out.push_back(s);
   return out;
 }
 
