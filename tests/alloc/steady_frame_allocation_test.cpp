@@ -51,6 +51,12 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
+// The library's temporary buffers (stable_sort) come from the nothrow form: it must pair with the
+// deletes here too.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  Note();
+  return std::malloc(n ? n : 1);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
