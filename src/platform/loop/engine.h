@@ -207,6 +207,7 @@ class Engine {
   std::vector<Component*> all_;                        // creation order; null once removed
   bool allDirty_ = false;
   std::vector<ComponentHandle> pendingFirstFrame_;
+  std::vector<ComponentHandle> runningFirstFrame_;  // this frame's, while they run
   std::vector<ObjectHandle> destroyQueue_;
   std::vector<ComponentHandle> componentDestroyQueue_;
 

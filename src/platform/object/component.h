@@ -5,7 +5,9 @@
 //   OnCreate      once, when the object is first active in the hierarchy (for scene and template
 //                 objects: after the whole tree exists)
 //   OnEnable      after OnCreate, and whenever it becomes active and enabled again
-//   OnFirstFrame  once, before its first OnUpdate, in the frame after creation
+//   OnFirstFrame  once, before its first OnUpdate, in the frame after creation: also when the
+//                 component has been deactivated or disabled since (it is a set-up step, and
+//                 held back it would undo what others set on the component in the meantime)
 //   OnUpdate      every frame while active and enabled
 //   OnLateUpdate  every frame after all updates and the timeline and tween phases
 //   OnDisable     when it stops being active and enabled
