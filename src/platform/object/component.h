@@ -41,6 +41,7 @@ class Component {
   void SetEnabled(bool enabled);
   bool IsActiveAndEnabled() const { return enabled_ && object_->ActiveInHierarchy(); }
   bool Created() const { return created_; }
+  bool Started() const { return started_; }  // its first-frame step has run
 
   // Subscriptions that end when this component is destroyed (not when it is disabled).
   void Own(Subscription s) { owned_.Add(std::move(s)); }
