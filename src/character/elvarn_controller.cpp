@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ar/ar_common_util.h"
+#include "ar/ar_world_layers.h"
 #include "ar/camera_info_manager.h"
 #include "ar/pinch_manager.h"
 #include "audio/volume_manager.h"
@@ -196,7 +197,7 @@ bool ElvarnController::CheckCharactorTouch(engine::RaycastHit& hit) const {
   const engine::Camera* camera = engine::Camera::Main();
   if (!camera) return false;
   auto found = engine::Physics::Raycast(camera->ScreenPointToRay(touch.position), engine::Physics::kInfinity,
-                                        engine::MaskOf(engine::kLayerARVelkin));
+                                        utility::WithoutHiddenWorld(engine::MaskOf(engine::kLayerARVelkin)));
   if (!found) return false;
   hit = *found;
   return true;
