@@ -5,9 +5,13 @@
 #include <GLES3/gl3.h>
 #include <fmt/format.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -52,6 +56,26 @@ std::string EglErrorName(EGLint e) {
   }
 }
 
+// Keeps the GL driver that EGL loaded (Mesa's *_dri.so, libgallium) loaded until the process ends.
+// EGL unloads it when its last display is terminated and loads it again for the next renderer:
+// slow (the software driver carries LLVM), and what the unloaded driver still held in its own
+// globals is then reported as leaked by the leak checker, from a module it can no longer name.
+void PinGlDriver() {
+  static std::once_flag pinned;
+  std::call_once(pinned, [] {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+          const char* name = info->dlpi_name;
+          if (!name || !*name) return 0;
+          const std::string_view path(name);
+          if (path.ends_with("_dri.so") || path.find("/libgallium") != std::string_view::npos)
+            dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);  // a reference that is never dropped
+          return 0;
+        },
+        nullptr);
+  });
+}
+
 void Release(EGLDisplay display) {
   std::lock_guard lock(gDisplayMutex);
   if (--gDisplayUsers[display] <= 0) {
@@ -93,6 +117,7 @@ EGLContext ContextOn(EGLDisplay display, std::string* why) {
     if (!HasExtension(extensions, "EGL_KHR_no_config_context")) return fail("no OpenGL ES 3 config");
     config = nullptr;  // EGL_NO_CONFIG_KHR
   }
+  PinGlDriver();  // eglInitialize has loaded it
   const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
   EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
   if (context == EGL_NO_CONTEXT)
