@@ -45,6 +45,7 @@ template <bool byPoint>
 void PlaneSearchFrameAndroid(benchmark::State& state) {
   sim::SimArCoreService service(BenchRoom(), {}, BenchConfig(static_cast<int>(state.range(0))));
   engine::ar::ArCoreService& ar = service;
+  ar.StartSession();
   std::int64_t frame = 0;
   for (; frame < 60; ++frame) {
     Sway(service.Simulation().Camera(), frame);
@@ -81,6 +82,7 @@ BENCHMARK(PlaneSearchFrameAndroid<true>)->Arg(2)->Arg(1)->ArgName("cloudEvery");
 void PlaneSearchFrameArKit(benchmark::State& state) {
   sim::SimArKitService service(BenchRoom(), {}, BenchConfig(static_cast<int>(state.range(0))));
   engine::ar::ArKitService& ar = service;
+  ar.StartSession();
   // The point cloud manager keeps a copy of the latest cloud.
   std::vector<glm::vec3> kept;
   auto connection = ar.OnFrame([&](const engine::ar::ArKitFrame& f) {

@@ -10,6 +10,7 @@ PACKAGES=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm-dev
   libfreetype-dev fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libimgui-dev xvfb xdotool imagemagick
 )
 
 missing=()

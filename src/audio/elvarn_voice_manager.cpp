@@ -23,6 +23,9 @@ void ElvarnVoiceManager::PlayVoice(const std::string& resourceName) {
     return;
   }
   engine::AudioSource& source = Require(elvarnAudioSource, "elvarnAudioSource");
+  // A voice cued while another still plays replaces it: the one it replaces is released at once,
+  // so at most one voice clip stays resident.
+  if (const auto& previous = source.Clip(); previous && previous != clip) resources->Release(previous);
   source.SetClip(std::move(clip));
   if (auto* sync = lipSync.Get()) sync->SetUp();
   source.Play();

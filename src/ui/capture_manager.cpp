@@ -43,7 +43,7 @@ void CaptureManager::ShowInterface() {
 }
 
 std::shared_ptr<engine::Texture> CaptureManager::Capture() {
-  return engine::ScreenCapture::Of(GetEngine()).Capture();
+  return engine::ScreenCapture::Of(GetEngine()).CaptureAtNativeSize();
 }
 
 // Written through a temporary file and a rename: a failed write leaves the previous photo whole

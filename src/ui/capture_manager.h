@@ -35,7 +35,8 @@ class CaptureManager : public SingletonBehaviour<CaptureManager> {
 
   // The caller starts it: owner.StartCoroutine(capture.CaptureAndSave(callback)).
   engine::Coroutine CaptureAndSave(CaptureCallback callback);
-  // The screen as it is drawn now, at its size in pixels, opaque.
+  // The screen as it is drawn now, at the panel's full native size in pixels (the live view of an AR
+  // scene is rendered smaller), opaque.
   std::shared_ptr<engine::Texture> Capture();
 
   // <persistent data folder>/image.png, the latest photo; empty without a device.

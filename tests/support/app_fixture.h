@@ -24,6 +24,13 @@ class AppTest : public ::testing::Test {
     options.device = sim::DeviceProfile::For(engine::RuntimePlatform::Android, data.Path() / "data");
     options.startScene = "";
     options.contentDir = VELKIN_TEST_CONTENT;
+    // Tests of the managers put the camera where they need it at once and look at bare ceilings;
+    // the AR service's tracking limits, pose noise and first plane errors are the flows' to meet.
+    sim::ArSimConfig& ar = options.arConfig;
+    ar.maxSpeed = ar.maxTurnDegreesPerSecond = 1e6f;
+    ar.minFeaturePoints = 0;
+    ar.poseNoiseMetres = ar.poseNoiseDegrees = ar.driftMetresPerMinute = 0.0f;
+    ar.planeHeightError = ar.planeYawErrorDegrees = 0.0f;
   }
   ~AppTest() override { host.reset(); }
 

@@ -19,6 +19,18 @@ std::string_view SessionStatusName(SessionStatus status) {
   return IsErrorStatus(status) ? "Error" : "Unknown";
 }
 
+std::string_view TrackingFailureReasonName(TrackingFailureReason reason) {
+  switch (reason) {
+    case TrackingFailureReason::None: return "None";
+    case TrackingFailureReason::BadState: return "BadState";
+    case TrackingFailureReason::InsufficientLight: return "InsufficientLight";
+    case TrackingFailureReason::ExcessiveMotion: return "ExcessiveMotion";
+    case TrackingFailureReason::InsufficientFeatures: return "InsufficientFeatures";
+    case TrackingFailureReason::CameraUnavailable: return "CameraUnavailable";
+  }
+  return "Unknown";
+}
+
 std::string_view ImageTrackingStateName(ImageTrackingState state) {
   switch (state) {
     case ImageTrackingState::Tracking: return "Tracking";

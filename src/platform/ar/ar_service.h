@@ -18,6 +18,13 @@ class ArService {
   // frame: the frame count; time: seconds on the frame clock. Both only grow.
   virtual void Tick(std::int64_t frame, double time) = 0;
 
+  // One session per AR scene, as on a phone: starting asks for the camera and initialises
+  // tracking from scratch, with nothing kept of an earlier session (planes, anchors, images,
+  // probes); stopping ends it. Both take effect in the next Tick. Without a running session the
+  // service reports nothing.
+  virtual void StartSession() = 0;
+  virtual void StopSession() = 0;
+
   // paused is true when the app goes to the background, false when it comes back.
   virtual ArConnection OnAppPause(std::function<void(bool paused)> handler) = 0;
 

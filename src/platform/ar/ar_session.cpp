@@ -11,9 +11,14 @@ void ArSession::DescribeFields(Fields<ArSession>& f) {
 
 void ArSession::OnCreate() {
   const Services& services = GetEngine().Services();
+  if (auto* service = services.Get<ArService>()) service->StartSession();
   if (auto* core = services.Get<ArCoreService>()) core->SetPlaneFindingMode(planeFindingMode);
-  // Starting the session forgets nothing: the service has found nothing yet.
+  // A new session has found nothing yet: there is nothing to reset.
   if (auto* kit = services.Get<ArKitService>()) kit->SetPlaneDetection(planeDetection, false);
+}
+
+void ArSession::OnDestroy() {
+  if (auto* service = GetEngine().Services().Get<ArService>()) service->StopSession();
 }
 
 }  // namespace engine::ar

@@ -1,7 +1,8 @@
 #pragma once
-// The AR session rig's session component: the configuration the session starts with. It applies it
-// to the running service when it is created; the app changes plane finding later through the
-// service itself. Android-style services read `planeFindingMode`, iOS-style ones `planeDetection`.
+// The AR session rig's session component: one AR session per rig, as on a phone. Its creation
+// starts the service's session with this configuration, its destruction (the scene going) stops
+// it; the app changes plane finding later through the service itself. Android-style services read
+// `planeFindingMode`, iOS-style ones `planeDetection`.
 #include <array>
 #include <string_view>
 
@@ -35,6 +36,7 @@ class ArSession final : public Component {
 
  protected:
   void OnCreate() override;
+  void OnDestroy() override;
 };
 
 }  // namespace engine::ar

@@ -35,6 +35,9 @@ struct TrackedPlane {
   std::vector<glm::vec2> polygon;  // detected boundary in plane-local (x, z) around centerPose
   float extentX = 0.0f;            // estimated rectangle around centerPose, along local x
   float extentZ = 0.0f;            // ... and along local z
+  // Set once another plane has absorbed this one (two patches of one surface merged): this plane
+  // is no longer tracked, hits report the other, and anchors made on it follow the other.
+  PlaneId subsumedBy;
 };
 
 }  // namespace engine::ar

@@ -32,6 +32,17 @@ constexpr bool IsErrorStatus(SessionStatus status) {
 }
 std::string_view SessionStatusName(SessionStatus status);
 
+// Why tracking is lost (status LostTracking); None while it tracks.
+enum class TrackingFailureReason : int {
+  None = 0,
+  BadState = 1,
+  InsufficientLight = 2,
+  ExcessiveMotion = 3,
+  InsufficientFeatures = 4,
+  CameraUnavailable = 5,
+};
+std::string_view TrackingFailureReasonName(TrackingFailureReason reason);
+
 enum class PlaneFindingMode { Disabled, Horizontal };
 
 enum class ImageTrackingState : int { Tracking = 0, Paused = 1, Stopped = 2 };
@@ -55,6 +66,7 @@ struct PlaneHit {
 class ArCoreService : public ArService {
  public:
   virtual SessionStatus Status() const = 0;
+  virtual TrackingFailureReason TrackingFailure() const = 0;
 
   // Android permissions by their full name ("android.permission.CAMERA"). A request is not
   // answered: the app asks again later if it cares.

@@ -71,6 +71,30 @@ void MixStretch(const SoundRecord& r, double stop, const MixOptions& o, long lon
 
 }  // namespace
 
+void MixBlock(const AudioOutput& output, const MixOptions& options, long long first, int count, float* out) {
+  const double now = output.Now();
+  const double blockStart = static_cast<double>(first) / options.sampleRate;
+  const double blockEnd = static_cast<double>(first + count) / options.sampleRate;
+  for (const SoundRecord& r : output.Records()) {
+    const double stop = r.Sounding() ? now : r.stopTime;
+    if (r.startTime < blockEnd && stop > blockStart) MixStretch(r, stop, options, first, count, out);
+  }
+}
+
+LiveMix::LiveMix(const AudioOutput& output, MixOptions options) : output_(output), options_(options) {
+  mixed_ = FirstFrameAtOrAfter(output.Now(), options.sampleRate);
+}
+
+int LiveMix::MixUntilNow(std::vector<float>& out) {
+  const long long until = FirstFrameAtOrAfter(output_.Now(), options_.sampleRate);
+  const int count = static_cast<int>(std::max<long long>(0, until - mixed_));
+  out.assign(static_cast<size_t>(count) * options_.channels, 0.0f);
+  if (count > 0 && output_.KeepsSamples()) MixBlock(output_, options_, mixed_, count, out.data());
+  for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);
+  mixed_ = std::max(mixed_, until);
+  return count;
+}
+
 bool MixDown(const AudioOutput& output, const fs::path& file, const MixOptions& options, std::string* error) {
   auto fail = [&](std::string message) {
     if (error) *error = std::move(message);
@@ -84,13 +108,8 @@ bool MixDown(const AudioOutput& output, const fs::path& file, const MixOptions& 
     return fail(fmt::format("cannot mix into '{}': {} channels at {} Hz is not a mix we write", file.string(),
                             options.channels, options.sampleRate));
 
-  const auto& records = output.Records();
-  std::vector<double> stops(records.size());
   double end = 0;
-  for (size_t i = 0; i < records.size(); ++i) {
-    stops[i] = records[i].Sounding() ? output.Now() : records[i].stopTime;
-    end = std::max(end, stops[i]);
-  }
+  for (const SoundRecord& r : output.Records()) end = std::max(end, r.Sounding() ? output.Now() : r.stopTime);
   const long long frames = FirstFrameAtOrAfter(end, options.sampleRate);
 
   const fs::path temp = file.parent_path() / fmt::format(".{}.{}.tmp", file.filename().string(), getpid());
@@ -106,11 +125,7 @@ bool MixDown(const AudioOutput& output, const fs::path& file, const MixOptions& 
   for (long long first = 0; first < frames && ok; first += kBlockFrames) {
     const int count = static_cast<int>(std::min<long long>(kBlockFrames, frames - first));
     std::fill(block.begin(), block.end(), 0.0f);
-    const double blockStart = static_cast<double>(first) / options.sampleRate;
-    const double blockEnd = static_cast<double>(first + count) / options.sampleRate;
-    for (size_t i = 0; i < records.size(); ++i)
-      if (records[i].startTime < blockEnd && stops[i] > blockStart)
-        MixStretch(records[i], stops[i], options, first, count, block.data());
+    MixBlock(output, options, first, count, block.data());
     for (float& s : block) s = std::clamp(s, -1.0f, 1.0f);
     ok = sf_writef_float(sf, block.data(), count) == count;
   }

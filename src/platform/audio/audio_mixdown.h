@@ -4,6 +4,7 @@
 // is clipped to [-1, 1]. Sounds still playing are mixed up to now. Spatial settings are ignored.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -19,5 +20,29 @@ struct MixOptions {
 // `error` naming the file.
 bool MixDown(const AudioOutput& output, const std::filesystem::path& file, const MixOptions& options = {},
              std::string* error = nullptr);
+
+}  // namespace engine
+
+namespace engine {
+
+// Adds the output's stretches that sound in output frames [first, first + count) into `out`
+// (count * channels samples, not cleared, not clipped): the mix MixDown writes, a block at a time.
+void MixBlock(const AudioOutput& output, const MixOptions& options, long long first, int count, float* out);
+
+// The same mix as the engine clock runs, for sinks that play or stream it (audio_sink.h): each
+// call gives the samples from where the last one ended up to the clock now, clipped. It starts at
+// the clock's time when made. Silence while the output keeps no samples.
+class LiveMix {
+ public:
+  LiveMix(const AudioOutput& output, MixOptions options = {});
+  // Frames written into `out` (replaced, interleaved).
+  int MixUntilNow(std::vector<float>& out);
+  const MixOptions& Options() const { return options_; }
+
+ private:
+  const AudioOutput& output_;
+  MixOptions options_;
+  long long mixed_ = 0;  // output frames given so far
+};
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/content/json_lines.h"
+#include "platform/content/json_parse.h"
 #include "platform/log/log.h"
 #include "platform/object/layers.h"
 
@@ -73,13 +74,11 @@ const ContentLibrary::Document* ContentLibrary::Load(const std::filesystem::path
   ss << in.rdbuf();
   doc->text = ss.str();
   doc->lines = std::make_unique<JsonLines>(doc->text);
-  try {
-    doc->json = Json::parse(doc->text);
+  JsonParseError parseError;
+  if (ParseJsonText(doc->text, doc->json, parseError)) {
     doc->ok = true;
-  } catch (const Json::parse_error& e) {
-    const size_t at = std::min<size_t>(e.byte, doc->text.size());
-    const int line = 1 + static_cast<int>(std::count(doc->text.begin(), doc->text.begin() + static_cast<long>(at ? at - 1 : 0), '\n'));
-    ContentProblem p{key, line, "", fmt::format("not valid JSON: {}", e.what())};
+  } else {
+    ContentProblem p{key, parseError.line, "", fmt::format("not valid JSON: {}", parseError.message)};
     Log::Error("{}", p.ToString());
     problems_.push_back(std::move(p));
   }
@@ -136,7 +135,7 @@ ObjectHandle ContentLibrary::BuildNode(const void* nodePtr, const std::string& p
       return {};
     }
   } else {
-    h = scope.engine.CreateObject(node.value("name", std::string()), parent);
+    h = scope.engine.CreateObject((node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>() : std::string()), parent);
   }
   Object& o = *h.Get();
   if (node.contains("name")) {
@@ -211,7 +210,7 @@ ObjectHandle ContentLibrary::BuildNode(const void* nodePtr, const std::string& p
     if (!children.is_array()) Report(doc, pointer + "/children", "expected a list of objects");
     for (size_t i = 0; children.is_array() && i < children.size(); ++i) {
       const Json& child = children[i];
-      std::string childName = child.is_object() ? child.value("name", std::string()) : std::string();
+      std::string childName = child.is_object() && child.contains("name") && child["name"].is_string() ? child["name"].get<std::string>() : std::string();
       if (childName.empty() && child.is_object() && child.contains("template") && child["template"].is_string())
         childName = "?";  // resolved once the template's root exists
       BuildNode(&child, fmt::format("{}/children/{}", pointer, i), h, scope,
@@ -276,7 +275,7 @@ bool ContentLibrary::Build(std::string_view scene, Engine& engine, std::string* 
     std::vector<ObjectHandle> roots;
     for (size_t i = 0; i < objects.size(); ++i) {
       const Json& n = objects[i];
-      std::string name = n.is_object() ? n.value("name", std::string()) : std::string();
+      std::string name = n.is_object() && n.contains("name") && n["name"].is_string() ? n["name"].get<std::string>() : std::string();
       if (name.empty()) name = "?";
       roots.push_back(BuildNode(&n, fmt::format("/objects/{}", i), {}, scope, name, 0));
     }

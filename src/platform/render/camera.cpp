@@ -42,6 +42,19 @@ Ray Camera::ScreenPointToRay(const glm::vec2& pixel) const {
   return ray;
 }
 
+std::optional<glm::vec3> Camera::WorldToScreenPoint(const glm::vec3& world) const {
+  const ScreenInfo& s = GetEngine().Screen();
+  const float w = s.width > 0 ? static_cast<float>(s.width) : 1.0f;
+  const float h = s.height > 0 ? static_cast<float>(s.height) : 1.0f;
+  const Transform& t = GetTransform();
+  const glm::vec3 local = glm::inverse(t.Rotation()) * (world - t.Position());
+  if (local.z < nearClip) return std::nullopt;
+  const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+  const float ndcX = local.x / local.z / (tanHalf * (w / h));
+  const float ndcY = local.y / local.z / tanHalf;
+  return glm::vec3((ndcX + 1) * 0.5f * w, (ndcY + 1) * 0.5f * h, local.z);
+}
+
 void Camera::DescribeFields(Fields<Camera>& f) {
   f.Add("cullingMask", &Camera::cullingMask)
       .Add("clearMode", &Camera::clearMode)

@@ -4,6 +4,7 @@
 // "MainCamera". The camera looks along its object's forward axis (+z); the viewport is the whole
 // screen at the engine's current rendering size.
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "platform/content/field_codecs.h"
@@ -46,6 +47,10 @@ class Camera : public Component {
   // The ray from the near plane through a screen pixel (origin at the bottom left), directed away
   // from the camera; the screen centre gives the camera's forward axis.
   Ray ScreenPointToRay(const glm::vec2& pixel) const;
+  // The inverse: where a world point shows on the screen, in pixels (origin at the bottom left), with
+  // its depth along the forward axis in z. Empty when the point lies behind the near plane. The pixel
+  // may fall outside the screen.
+  std::optional<glm::vec3> WorldToScreenPoint(const glm::vec3& world) const;
 
   static void DescribeFields(Fields<Camera>& f);
 };

@@ -2,6 +2,9 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/log/log.h"
 #include "platform/render/egl_context.h"
 #include "platform/render/font_library.h"
@@ -26,6 +29,7 @@ struct FrameRenderer::Impl {
   std::unique_ptr<RenderTarget> scene;   // 3D image with depth and stencil
   std::unique_ptr<RenderTarget> output;  // graded image and UI, rows top to bottom
   bool drawn = false;                    // output holds a frame
+  float scale = 1;
 
   ~Impl() {
     if (context) context->MakeCurrent();
@@ -90,8 +94,9 @@ bool FrameRenderer::Render(const FrameDescription& frame, Texture& out) {
     return false;
   }
   std::string why;
-  if (!r.scene->Resize(frame.width, frame.height, &why) ||
-      !r.output->Resize(frame.width, frame.height, &why)) {
+  const int width = std::max(1, static_cast<int>(std::lround(frame.width * r.scale)));
+  const int height = std::max(1, static_cast<int>(std::lround(frame.height * r.scale)));
+  if (!r.scene->Resize(width, height, &why) || !r.output->Resize(width, height, &why)) {
     Log::Error("renderer: {}", why);
     return false;
   }
@@ -125,6 +130,9 @@ bool FrameRenderer::ReadBack(Texture& out) {
   }
   return true;
 }
+
+void FrameRenderer::SetScale(float scale) { impl_->scale = std::clamp(scale, 0.05f, 1.0f); }
+float FrameRenderer::Scale() const { return impl_->scale; }
 
 glm::vec2 FrameRenderer::MeasureText(const UiDraw& element) {
   if (!impl_->fonts) return glm::vec2(0.0f);

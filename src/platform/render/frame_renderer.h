@@ -36,6 +36,11 @@ class FrameRenderer {
   Texture Render(const FrameDescription& frame);
   // The same into `out`, reusing its buffer; its revision is bumped.
   bool Render(const FrameDescription& frame, Texture& out);
+  // Draws frames at this fraction of their size (0 < scale <= 1; default 1): a window that shows
+  // the screen smaller draws only the pixels it shows. The UI keeps its layout in screen pixels.
+  void SetScale(float scale);
+  float Scale() const;
+
   // The last rendered frame read back again, drawing nothing; false before the first frame.
   bool ReadBack(Texture& out);
 

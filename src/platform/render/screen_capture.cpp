@@ -38,6 +38,23 @@ bool ScreenCapture::Render(Texture& out) {
   return renderer->Render(frame_, out);
 }
 
+std::shared_ptr<Texture> ScreenCapture::CaptureAtNativeSize() {
+  ScreenInfo& screen = engine_.Screen();
+  struct Restore {
+    ScreenInfo& screen;
+    int width, height;
+    ~Restore() {
+      screen.width = width;
+      screen.height = height;
+    }
+  } restore{screen, screen.width, screen.height};
+  if (screen.nativeWidth > 0 && screen.nativeHeight > 0) {
+    screen.width = screen.nativeWidth;
+    screen.height = screen.nativeHeight;
+  }
+  return Capture();
+}
+
 std::shared_ptr<Texture> ScreenCapture::Capture() {
   auto picture = std::make_shared<Texture>();
   if (!Render(*picture)) {

@@ -28,6 +28,10 @@ class ScreenCapture {
   // moment is really absent. Without a renderer the picture is black, of the same size, so a photo
   // flow still runs its course.
   std::shared_ptr<Texture> Capture();
+  // The same at the panel's native size, whatever size the live view is rendered at: a photo gets
+  // every pixel of the screen. The scene is laid out for that size for this one frame (the rendering
+  // size reads as the native size while it is described) and the rendering size is kept.
+  std::shared_ptr<Texture> CaptureAtNativeSize();
   // The same into `out`, reusing its buffer; false without a renderer (then `out` is untouched).
   bool Render(Texture& out);
 

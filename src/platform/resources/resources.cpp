@@ -11,6 +11,7 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_decoder.h"
+#include "platform/content/json_parse.h"
 #include "platform/log/log.h"
 #include "platform/render/png_reader.h"
 #include "platform/render/sprite.h"
@@ -44,15 +45,6 @@ std::string TriedList(std::string_view path, std::span<const std::string_view> e
   return list;
 }
 
-// nlohmann's messages start with "[json.exception.parse_error.101] "; the rest says where.
-std::string JsonReason(const std::exception& e) {
-  std::string_view what = e.what();
-  if (auto close = what.find("] "); !what.empty() && what.front() == '[' && close != std::string_view::npos) {
-    what.remove_prefix(close + 2);
-  }
-  return std::string(what);
-}
-
 template <class T>
 std::shared_ptr<T> Resident(const std::map<std::string, std::shared_ptr<T>, std::less<>>& cache,
                             std::string_view path) {
@@ -60,11 +52,6 @@ std::shared_ptr<T> Resident(const std::map<std::string, std::shared_ptr<T>, std:
   return it == cache.end() ? nullptr : it->second;
 }
 
-template <class T>
-std::shared_ptr<T> LogIfFailed(LoadResult<T> result) {
-  if (!result) Log::Error("Resources: {}", result.error);
-  return std::move(result.asset);
-}
 
 template <class Map>
 size_t DropUnused(Map& cache) {
@@ -207,15 +194,25 @@ LoadResult<const JsonAsset> Resources::TryLoadJson(std::string_view path) {
   FileData data;
   if (!ReadAssetFile(path, kJsonExtensions, &data, &result.error)) return result;
   nlohmann::json value;
-  try {
-    value = nlohmann::json::parse(data.bytes.begin(), data.bytes.end());
-  } catch (const nlohmann::json::exception& e) {
-    result.error = fmt::format("'{}': {}", data.file.string(), JsonReason(e));
+  const std::string_view text(reinterpret_cast<const char*>(data.bytes.data()), data.bytes.size());
+  if (JsonParseError error; !ParseJsonText(text, value, error)) {
+    // A syntax error's message names its line; an overflowing number's does not.
+    const std::string at = error.message.starts_with("parse error") ? "" : fmt::format(" (line {})", error.line);
+    result.error = fmt::format("'{}': {}{}", data.file.string(), error.message, at);
     return result;
   }
   result.asset = std::make_shared<const JsonAsset>(std::string(path), data.file, std::move(value));
   json_.emplace(std::string(path), result.asset);
   return result;
+}
+
+template <class T>
+std::shared_ptr<T> Resources::LogIfFailed(LoadResult<T> result) {
+  if (!result) {
+    Log::Error("Resources: {}", result.error);
+    if (onFailure_) onFailure_(result.error);
+  }
+  return std::move(result.asset);
 }
 
 std::shared_ptr<AudioClip> Resources::LoadAudio(std::string_view path) {

@@ -11,6 +11,7 @@
 // so a fixed file loads on the next try. A path that could leave the content root is refused,
 // and so is a file whose links resolve outside it.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -59,6 +60,9 @@ class Resources {
   // held. Returns how many entries were dropped.
   size_t ReleaseUnused();
 
+  // Called with the error of every failed Load... (not TryLoad...), after it is logged.
+  void SetLoadFailureListener(std::function<void(const std::string&)> listener) { onFailure_ = std::move(listener); }
+
   bool IsResident(std::string_view path) const;
   // Resource paths with at least one resident asset, sorted, each once.
   std::vector<std::string> ResidentPaths() const;
@@ -72,12 +76,15 @@ class Resources {
   bool ReadAssetFile(std::string_view path, std::span<const std::string_view> extensions, FileData* out,
                      std::string* error) const;
   bool ReleaseAsset(const void* asset);
+  template <class T>
+  std::shared_ptr<T> LogIfFailed(LoadResult<T> result);
 
   std::filesystem::path root_;
   Cache<AudioClip> audio_;
   Cache<Texture> textures_;
   Cache<Sprite> sprites_;
   Cache<const JsonAsset> json_;
+  std::function<void(const std::string&)> onFailure_;
 };
 
 }  // namespace engine

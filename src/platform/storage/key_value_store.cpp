@@ -1,5 +1,7 @@
 #include "platform/storage/key_value_store.h"
 
+#include <set>
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -286,6 +288,7 @@ KeyValueStore::Outcome KeyValueStore::Configure() {
 KeyValueStore::Outcome KeyValueStore::PrepareStatements() {
   const std::pair<SqliteStatement*, std::string_view> statements[] = {
       {&select_, "SELECT value FROM kv WHERE key = ?1"},
+      {&selectKeys_, "SELECT key FROM kv ORDER BY key"},
       {&upsert_, "INSERT OR REPLACE INTO kv (key, value) VALUES (?1, ?2)"},
       {&delete_, "DELETE FROM kv WHERE key = ?1"},
       {&deleteAll_, "DELETE FROM kv"},
@@ -347,13 +350,27 @@ void KeyValueStore::DeleteAll() {
 }
 
 bool KeyValueStore::Flush() {
-  bool stored = Commit();
-  Notify(StoreEventKind::Flush, {}, {});
+  // A store in memory keeps the changes for this run, but nothing of them is stored.
+  const bool stored = Commit() && durable_;
+  Notify(StoreEventKind::Flush, {}, stored ? "stored" : durable_ ? "failed" : "in memory only");
   return stored;
 }
 
 void KeyValueStore::SetObserver(std::function<void(const StoreEvent&)> observer) {
   observer_ = std::move(observer);
+}
+
+std::vector<std::string> KeyValueStore::Keys() const {
+  std::set<std::string> keys;
+  if (selectKeys_ && !cleared_) {
+    while (selectKeys_.Step() == SQLITE_ROW) keys.emplace(selectKeys_.ColumnText(0));
+    selectKeys_.Reset();
+  }
+  for (const auto& [key, value] : pending_) {
+    if (value) keys.insert(key);
+    else keys.erase(key);
+  }
+  return {keys.begin(), keys.end()};
 }
 
 std::optional<KeyValueStore::Value> KeyValueStore::Lookup(std::string_view key) const {

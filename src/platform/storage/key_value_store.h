@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 #include <variant>
 
@@ -36,7 +37,7 @@ std::string_view StoreEventKindName(StoreEventKind kind);
 struct StoreEvent {
   StoreEventKind kind;
   std::string key;    // empty for delete-all and flush
-  std::string value;  // the written value as text ("1", "0.25"); empty unless a set
+  std::string value;  // a set: the value as text ("1", "0.25"); a flush: "stored", "failed" or "in memory only"
 };
 
 // The journal and sync settings. The defaults are the durable choice the store is meant to run
@@ -61,11 +62,14 @@ class KeyValueStore {
   std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const;
   float GetFloat(std::string_view key, float defaultValue = 0) const;
   bool HasKey(std::string_view key) const;
+  // Every key present now (pending changes included), in order; for tools that show the store.
+  std::vector<std::string> Keys() const;
   void DeleteKey(std::string_view key);
   void DeleteAll();
   // Makes every change since the last flush durable, in one transaction. If that fails the error is
   // logged and the changes stay pending, to be tried again on the next flush. Returns whether every
-  // change is now stored (true when there was nothing to store).
+  // change is now stored in the file (true when there was nothing to store; false for a store in
+  // memory, which keeps the changes for this run only).
   bool Flush();
 
   // Called after every set, delete and flush call, with the call's kind, key and value.
@@ -111,6 +115,7 @@ class KeyValueStore {
   // Declared before the statements so that they are finalized first.
   SqliteConnection db_;
   mutable SqliteStatement select_;
+  mutable SqliteStatement selectKeys_;
   SqliteStatement upsert_;
   SqliteStatement delete_;
   SqliteStatement deleteAll_;

@@ -1,5 +1,7 @@
 #include "platform/timeline/timeline_asset.h"
 
+#include "platform/content/json_parse.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -230,13 +232,8 @@ std::shared_ptr<const TimelineAsset> TimelineAsset::Parse(std::string_view text,
   asset->name_ = fileName;
   asset->file_ = std::move(fileName);
   Json root;
-  try {
-    root = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    const size_t at = std::min<size_t>(e.byte, text.size());
-    const int line = 1 + static_cast<int>(std::count(
-                             text.begin(), text.begin() + static_cast<long>(at ? at - 1 : 0), '\n'));
-    problems.push_back({asset->file_, line, "", fmt::format("not valid JSON: {}", e.what())});
+  if (JsonParseError error; !ParseJsonText(text, root, error)) {
+    problems.push_back({asset->file_, error.line, "", fmt::format("not valid JSON: {}", error.message)});
     return nullptr;
   }
   asset->source_ = std::string(text);

@@ -27,7 +27,9 @@ float Canvas::ScaleFactor(const ScreenInfo& screen) const {
   const float h = static_cast<float>(screen.height) / ref.y;
   const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);  // a NaN match counts as width
   float scale;
-  if (!(m > 0)) {
+  if (screenMatchMode == ScreenMatchMode::Expand) {
+    scale = std::min(w, h);
+  } else if (!(m > 0)) {
     scale = w;
   } else if (m >= 1) {
     scale = h;

@@ -24,7 +24,24 @@ void Slider::Set(float v, bool notify) {
   const float next = Constrain(v);
   if (next == value_) return;
   value_ = next;
+  ShowLevel();
   if (notify) changed_.OnNext(value_);
+}
+
+void Slider::ShowLevel() {
+  const float t = std::clamp(NormalizedValue(), 0.0f, 1.0f);
+  const UiRect* self = UiRect::Of(GetObject());
+  if (!self) return;
+  if (UiRect* fill = fillRect.Get()) {
+    fill->SetAnchor({0, fill->Anchor().y});
+    fill->SetPivot({0, fill->Pivot().y});
+    fill->SetAnchoredPosition({0, fill->AnchoredPosition().y});
+    fill->SetSize({self->Size().x * t, fill->Size().y});
+  }
+  if (UiRect* handle = handleRect.Get()) {
+    handle->SetAnchor({t, handle->Anchor().y});
+    handle->SetAnchoredPosition({0, handle->AnchoredPosition().y});
+  }
 }
 
 void Slider::SetValue(float v) {
@@ -38,12 +55,14 @@ void Slider::SetMinValue(float v) {
   if (std::isnan(v) || v == minValue_) return;
   minValue_ = v;
   Set(value_, true);
+  ShowLevel();  // the same value is another level in the new range
 }
 
 void Slider::SetMaxValue(float v) {
   if (std::isnan(v) || v == maxValue_) return;
   maxValue_ = v;
   Set(value_, true);
+  ShowLevel();
 }
 
 void Slider::SetWholeNumbers(bool whole) {
@@ -75,6 +94,7 @@ void Slider::OnCreate() {
   // A value from a file may lie outside its range; bring it in quietly.
   if (std::isnan(value_)) value_ = minValue_;
   Set(value_, false);
+  ShowLevel();
 }
 
 void Slider::HandlePointerDown(const PointerEventData& e) {

@@ -3,9 +3,14 @@
 // or dragging on it while interactable moves the value to the pointer. The value always lies in
 // the range (either way round when min > max) and, with wholeNumbers, is rounded; a change is
 // published once, only when the stored value really changes.
+//
+// The level shows through two optional rects, kept in step with the value: the fill grows from the
+// slider's left edge to the value (its width the slider's times the normalised value) and the handle
+// is anchored at the value along the slider's width.
 #include "platform/rx/observable.h"
 #include "platform/rx/subject.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/ui_rect.h"
 
 namespace engine {
 
@@ -27,12 +32,17 @@ class Slider final : public Selectable {
   void SetNormalizedValue(float t);
   Observable<float> OnValueChanged() const;
 
+  Ref<UiRect> fillRect;
+  Ref<UiRect> handleRect;
+
   static void DescribeFields(Fields<Slider>& f) {
     DescribeSelectableFields(f);
     f.Add("minValue", &Slider::minValue_)
         .Add("maxValue", &Slider::maxValue_)
         .Add("wholeNumbers", &Slider::wholeNumbers_)
-        .Add("value", &Slider::value_);
+        .Add("value", &Slider::value_)
+        .Add("fillRect", &Slider::fillRect)
+        .Add("handleRect", &Slider::handleRect);
   }
 
  protected:
@@ -44,6 +54,7 @@ class Slider final : public Selectable {
   float Constrain(float v) const;
   void Set(float v, bool notify);
   void MoveTo(const PointerEventData& e);
+  void ShowLevel();
 
   float minValue_ = 0;
   float maxValue_ = 1;

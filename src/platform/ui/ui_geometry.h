@@ -30,13 +30,18 @@ inline bool IsIdentity(const glm::quat& q) {
   return std::memcmp(&q, &kIdentity, sizeof q) == 0;
 }
 
-// The frame of a child rect in its parent's frame: the child's pivot sits at the parent's centre
-// plus the anchored position; scale and z rotation turn about the pivot.
+// Where a child's anchor lies in its parent's frame (origin at the parent's pivot).
+inline glm::vec2 AnchorPoint(glm::vec2 parentSize, glm::vec2 parentPivot, glm::vec2 anchor) {
+  return (anchor - parentPivot) * parentSize;
+}
+
+// The frame of a child rect in its parent's frame: the child's pivot sits at its anchor point of the
+// parent plus the anchored position; scale and z rotation turn about the pivot.
 // (Inline: the hit test composes one per element.)
-inline UiAffine ChildFrame(glm::vec2 parentSize, glm::vec2 parentPivot, glm::vec2 anchoredPosition,
+inline UiAffine ChildFrame(glm::vec2 parentSize, glm::vec2 parentPivot, glm::vec2 anchor, glm::vec2 anchoredPosition,
                            const glm::quat& rotation, glm::vec2 scale) {
   UiAffine f;
-  f.origin = (glm::vec2(0.5f) - parentPivot) * parentSize + anchoredPosition;
+  f.origin = AnchorPoint(parentSize, parentPivot, anchor) + anchoredPosition;
   if (IsIdentity(rotation)) {
     f.x = {scale.x, 0};
     f.y = {0, scale.y};
@@ -51,14 +56,14 @@ inline UiAffine ChildFrame(glm::vec2 parentSize, glm::vec2 parentPivot, glm::vec
 // The point of a parent's frame in the frame of a child placed as ChildFrame places it; none when
 // the child is scaled to nothing (then it and everything below it cover no area).
 inline std::optional<glm::vec2> PointInChild(glm::vec2 point, glm::vec2 parentSize, glm::vec2 parentPivot,
-                                             glm::vec2 anchoredPosition, const glm::quat& rotation,
-                                             glm::vec2 scale) {
-  const glm::vec2 d = point - ((glm::vec2(0.5f) - parentPivot) * parentSize + anchoredPosition);
+                                             glm::vec2 anchor, glm::vec2 anchoredPosition,
+                                             const glm::quat& rotation, glm::vec2 scale) {
+  const glm::vec2 d = point - (AnchorPoint(parentSize, parentPivot, anchor) + anchoredPosition);
   if (IsIdentity(rotation)) {
     if (scale.x == 0 || scale.y == 0) return std::nullopt;
     return d / scale;
   }
-  const UiAffine f = ChildFrame(parentSize, parentPivot, anchoredPosition, rotation, scale);
+  const UiAffine f = ChildFrame(parentSize, parentPivot, anchor, anchoredPosition, rotation, scale);
   return UiAffine{{0, 0}, f.x, f.y}.Inverse(d);
 }
 

@@ -56,7 +56,7 @@ struct UiTreeWalk {
 
   static Node ChildNode(const Object& o, const Record& r, const Node& parent) {
     const Transform& t = o.GetTransform();
-    return {parent.frame.Then(ChildFrame(parent.size, parent.pivot, glm::vec2(t.LocalPosition()),
+    return {parent.frame.Then(ChildFrame(parent.size, parent.pivot, r.anchor, glm::vec2(t.LocalPosition()),
                                          t.LocalRotation(), glm::vec2(t.LocalScale()))),
             r.size, r.pivot};
   }
@@ -96,12 +96,12 @@ struct UiTreeWalk {
       const glm::vec2 scale(t.LocalScale());
       if (!parent && scale.x > 0 && scale.y > 0 && IsIdentity(t.LocalRotation())) {
         // A plain leaf (most of a HUD): test in the parent's frame, no division.
-        const glm::vec2 d = p.local - ((glm::vec2(0.5f) - p.pivot) * p.size + glm::vec2(t.LocalPosition()));
+        const glm::vec2 d = p.local - (AnchorPoint(p.size, p.pivot, r.anchor) + glm::vec2(t.LocalPosition()));
         if (LocalRectContains(r.size * scale, r.pivot, d) && Take(*child, r)) return true;
         continue;
       }
       const auto local =
-          PointInChild(p.local, p.size, p.pivot, glm::vec2(t.LocalPosition()), t.LocalRotation(), scale);
+          PointInChild(p.local, p.size, p.pivot, r.anchor, glm::vec2(t.LocalPosition()), t.LocalRotation(), scale);
       if (!local) continue;
       const Probe cp{*local, r.size, r.pivot};
       if (parent && HitChildren(*child, cp)) return true;

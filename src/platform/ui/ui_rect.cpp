@@ -35,7 +35,7 @@ void UiRect::Publish() {
   auto& table = Table();
   const std::uint32_t index = GetObjectHandle().Id().index;
   if (index < table.size() && table[index].rect == Handle())
-    table[index] = {Handle(), size_, pivot_, hitTarget_, canvas_.Handle().Id().generation != 0};
+    table[index] = {Handle(), size_, pivot_, anchor_, hitTarget_, canvas_.Handle().Id().generation != 0};
 }
 
 void UiRect::SetSize(glm::vec2 size) {
@@ -45,6 +45,11 @@ void UiRect::SetSize(glm::vec2 size) {
 
 void UiRect::SetPivot(glm::vec2 pivot) {
   pivot_ = pivot;
+  Publish();
+}
+
+void UiRect::SetAnchor(glm::vec2 anchor) {
+  anchor_ = anchor;
   Publish();
 }
 
@@ -151,9 +156,9 @@ std::optional<UiAffine> UiRect::ScreenFrame() const {
   for (size_t i = rootAt; i-- > 0;) {
     const Object& o = *chain[i];
     const Transform& t = o.GetTransform();
-    frame = frame.Then(ChildFrame(parentSize, parentPivot, glm::vec2(t.LocalPosition()), t.LocalRotation(),
-                                  glm::vec2(t.LocalScale())));
     const UiRect* r = Of(o);
+    frame = frame.Then(ChildFrame(parentSize, parentPivot, r ? r->anchor_ : glm::vec2(0.5f), glm::vec2(t.LocalPosition()),
+                                  t.LocalRotation(), glm::vec2(t.LocalScale())));
     parentSize = r ? r->size_ : glm::vec2(0);
     parentPivot = r ? r->pivot_ : glm::vec2(0.5f);
   }

@@ -1,8 +1,11 @@
 #pragma once
 // The rectangle of a UI object. Its anchored position, scale and z rotation are the object's
 // transform (local position x y, local scale, local rotation), so scene files and tweens set them
-// as for any object; the rect adds its size and pivot. The pivot sits at the parent rect's centre
-// plus the anchored position; the rect spans size around the pivot (pivot (0.5, 0.5) = centred).
+// as for any object; the rect adds its size, pivot and anchor. The pivot sits at the anchor point of
+// the parent rect plus the anchored position; the rect spans size around the pivot (pivot (0.5, 0.5)
+// = centred). The anchor is a point of the parent in fractions of its size: (0.5, 0.5), the default,
+// is its centre, (1, 1) its top right corner, so a button anchored there keeps its distance from the
+// screen's top right corner on every screen.
 //
 // An object under a canvas without a UiRect is laid out as a rect of size zero.
 // A rect on a root canvas's object covers the whole screen: its size is the canvas size.
@@ -37,6 +40,8 @@ class UiRect final : public Component {
   void SetSize(glm::vec2 size);
   glm::vec2 Pivot() const { return pivot_; }
   void SetPivot(glm::vec2 pivot);
+  glm::vec2 Anchor() const { return anchor_; }
+  void SetAnchor(glm::vec2 anchor);
   glm::vec3 Scale() const;
   void SetScale(glm::vec3 scale);
   float RotationZ() const;  // degrees
@@ -65,7 +70,7 @@ class UiRect final : public Component {
   Canvas* GetCanvas() const;
 
   static void DescribeFields(Fields<UiRect>& f) {
-    f.Add("size", &UiRect::size_).Add("pivot", &UiRect::pivot_);
+    f.Add("size", &UiRect::size_).Add("pivot", &UiRect::pivot_).Add("anchor", &UiRect::anchor_);
   }
 
  protected:
@@ -85,6 +90,7 @@ class UiRect final : public Component {
     ComponentHandle rect;
     glm::vec2 size{0};
     glm::vec2 pivot{0.5f};
+    glm::vec2 anchor{0.5f};
     bool hitTarget = false;  // its graphic is enabled and a raycast target
     bool canvas = false;     // it carries a canvas
   };
@@ -96,6 +102,7 @@ class UiRect final : public Component {
 
   glm::vec2 size_{100, 100};
   glm::vec2 pivot_{0.5f, 0.5f};
+  glm::vec2 anchor_{0.5f, 0.5f};
   Ref<Graphic> graphic_;
   Ref<Canvas> canvas_;
   bool hitTarget_ = false;  // kept by the graphic

@@ -46,4 +46,12 @@ void AnchorStore::Follow(AnchorTarget kind, int target, const Pose& targetPose) 
   }
 }
 
+void AnchorStore::Retarget(AnchorTarget kind, int from, int to, const Pose& toPose) {
+  for (Entry& e : entries_) {
+    if (e.kind != kind || e.target != from) continue;
+    e.target = to;
+    e.local = Relative(toPose, e.world);
+  }
+}
+
 }  // namespace sim

@@ -17,6 +17,10 @@ class AnchorStore {
   void Remove(engine::ar::AnchorId id);
   std::optional<engine::ar::Pose> PoseOf(engine::ar::AnchorId id) const;
   void Follow(AnchorTarget kind, int target, const engine::ar::Pose& targetPose);
+  // Hands the anchors of one target over to another (a plane absorbed by another), each keeping
+  // its world pose.
+  void Retarget(AnchorTarget kind, int from, int to, const engine::ar::Pose& toPose);
+  void Clear() { entries_.clear(); }  // ids stay unused
   size_t Count() const { return entries_.size(); }
 
  private:

@@ -46,7 +46,7 @@ FeaturePointField::FeaturePointField(const Room& room, const ArSimConfig& config
   std::vector<Surface> surfaces;
   for (const RoomPlane& p : room.planes) {
     surfaces.push_back({{0.0f, p.height, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, p.polygon,
-                        p.featureDensity.value_or(room.featureDensity)});
+                        p.textured ? p.featureDensity.value_or(room.featureDensity) : 0.0f});
   }
   for (const RoomWall& w : room.walls) {
     const glm::vec2 along = w.to - w.from;
@@ -56,7 +56,7 @@ FeaturePointField::FeaturePointField(const Room& room, const ArSimConfig& config
                         {dir.x, 0.0f, dir.y},
                         {0.0f, 1.0f, 0.0f},
                         {{0.0f, 0.0f}, {length, 0.0f}, {length, w.height}, {0.0f, w.height}},
-                        w.featureDensity.value_or(room.featureDensity)});
+                        w.textured ? w.featureDensity.value_or(room.featureDensity) : 0.0f});
   }
   double expected = 0.0;
   for (const Surface& s : surfaces) expected += std::fabs(SignedArea(s.outline)) * s.density;
@@ -67,11 +67,12 @@ FeaturePointField::FeaturePointField(const Room& room, const ArSimConfig& config
   }
   for (size_t i = 0; i < surfaces.size(); ++i) {
     const Surface& s = surfaces[i];
-    Scatter(config.seed * 0x100000001B3ull + i, s.origin, s.u, s.v, s.outline, s.density * scale);
+    Scatter(config.seed * 0x100000001B3ull + i, static_cast<std::int32_t>(i), s.origin, s.u, s.v, s.outline,
+            s.density * scale);
   }
 }
 
-void FeaturePointField::Scatter(std::uint64_t seed, glm::vec3 origin, glm::vec3 u, glm::vec3 v,
+void FeaturePointField::Scatter(std::uint64_t seed, std::int32_t surface, glm::vec3 origin, glm::vec3 u, glm::vec3 v,
                                 const std::vector<glm::vec2>& outline, float density) {
   if (!(density > 0.0f) || outline.size() < 3) return;
   glm::vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
@@ -90,6 +91,7 @@ void FeaturePointField::Scatter(std::uint64_t seed, glm::vec3 origin, glm::vec3 
   for (int bv = 0; bv < nv; bv += kBlockCells) {
     for (int bu = 0; bu < nu; bu += kBlockCells) {
       Block block{};
+      block.surface = surface;
       block.firstCell = static_cast<std::uint32_t>(cells_.size());
       block.begin = static_cast<std::uint32_t>(points_.size());
       const int endV = std::min(nv, bv + kBlockCells), endU = std::min(nu, bu + kBlockCells);
@@ -126,7 +128,8 @@ void FeaturePointField::Scatter(std::uint64_t seed, glm::vec3 origin, glm::vec3 
   }
 }
 
-size_t FeaturePointField::Collect(const SimCamera& camera, std::vector<glm::vec3>& out) const {
+size_t FeaturePointField::Collect(const SimCamera& camera, std::vector<glm::vec3>& out,
+                                  const RoomOccluders* occluders) const {
   // Room for one more edge cell past the limit, so that the test loop below never checks space.
   if (out.size() < maxPoints_ + largestCell_) out.resize(maxPoints_ + largestCell_);
   glm::vec3* const dst = out.data();
@@ -164,7 +167,8 @@ size_t FeaturePointField::Collect(const SimCamera& camera, std::vector<glm::vec3
   const float rx = right.x, ry = right.y, rz = right.z;
   const float ux = up.x, uy = up.y, uz = up.z;
   std::uint8_t* const mask = mask_.data();
-  auto test = [&](std::uint32_t begin, std::uint32_t end) {
+  // hidden: surfaces that may hide some of the points (the cell's mixed list), tested point by point.
+  auto test = [&](std::uint32_t begin, std::uint32_t end, bool hidden) {
     const std::uint32_t count = end - begin;
     const float* xs = xs_.data() + begin;
     const float* ys = ys_.data() + begin;
@@ -175,6 +179,17 @@ size_t FeaturePointField::Collect(const SimCamera& camera, std::vector<glm::vec3
       const float x = dx * rx + dy * ry + dz * rz;
       const float y = dx * ux + dy * uy + dz * uz;
       mask[i] = static_cast<std::uint8_t>((z >= kNear) & (z <= far) & (std::fabs(x) <= z) & (std::fabs(y) <= z));
+    }
+    if (hidden) {
+      for (std::uint32_t i = 0; i < count; ++i) {
+        if (!mask[i]) continue;
+        for (std::uint16_t s : mixed_) {
+          if (occluders->Hides(s, eye, points_[begin + i])) {
+            mask[i] = 0;
+            break;
+          }
+        }
+      }
     }
     flush();
     size_t k = n;
@@ -188,19 +203,28 @@ size_t FeaturePointField::Collect(const SimCamera& camera, std::vector<glm::vec3
 
   // Stops once the run gathered so far would fill the cloud.
   auto full = [&] { return n + (runEnd - runBegin) >= maxPoints_; };
+  // 1 in sight, -1 hidden, 0 partly: then mixed_ lists the surfaces to test point by point.
+  auto sight = [&](glm::vec3 centre, float radius, std::int32_t surface) {
+    return occluders ? occluders->Classify(eye, centre, radius, surface, mixed_) : 1;
+  };
   for (const Block& block : blocks_) {
     if (full()) break;
     const int side = frustum.Classify(block.centre, block.radius);
     if (side < 0) continue;
-    if (side > 0) {
+    const int blockSight = sight(block.centre, block.radius, block.surface);
+    if (blockSight < 0) continue;
+    if (side > 0 && blockSight > 0) {
       take(block.begin, block.end);
       continue;
     }
     for (std::uint32_t c = block.firstCell; c < block.endCell && !full(); ++c) {
       const Cell& cell = cells_[c];
-      const int cellSide = frustum.Classify(cell.centre, cell.radius);
-      if (cellSide > 0) take(cell.begin, cell.end);
-      else if (cellSide == 0) test(cell.begin, cell.end);
+      const int cellSide = side > 0 ? 1 : frustum.Classify(cell.centre, cell.radius);
+      if (cellSide < 0) continue;
+      const int cellSight = blockSight > 0 ? 1 : sight(cell.centre, cell.radius, block.surface);
+      if (cellSight < 0) continue;
+      if (cellSide > 0 && cellSight > 0) take(cell.begin, cell.end);
+      else test(cell.begin, cell.end, cellSight == 0);
     }
   }
   flush();

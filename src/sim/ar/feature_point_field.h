@@ -3,6 +3,7 @@
 // that the same spot always carries the same points. A frame's point cloud is the points in view.
 #include "sim/ar/ar_sim_config.h"
 #include "sim/ar/room.h"
+#include "sim/ar/room_occluders.h"
 #include "sim/ar/sim_camera.h"
 
 #include <cstdint>
@@ -14,9 +15,10 @@ class FeaturePointField {
  public:
   FeaturePointField(const Room& room, const ArSimConfig& config);
 
-  // Writes the points inside the view, in a fixed order and at most the configured count, to the
-  // front of out and returns how many. out only grows, so a reused buffer costs nothing per call.
-  size_t Collect(const SimCamera& camera, std::vector<glm::vec3>& out) const;
+  // Writes the points inside the view and not hidden behind another surface, in a fixed order and
+  // at most the configured count, to the front of out and returns how many. out only grows, so a
+  // reused buffer costs nothing per call. Without occluders nothing is hidden.
+  size_t Collect(const SimCamera& camera, std::vector<glm::vec3>& out, const RoomOccluders* occluders = nullptr) const;
   size_t TotalPoints() const { return points_.size(); }
 
  private:
@@ -33,13 +35,15 @@ class FeaturePointField {
     float radius;
     std::uint32_t firstCell, endCell;
     std::uint32_t begin, end;  // points
+    std::int32_t surface;      // RoomOccluders' index of the surface the points lie on
   };
-  void Scatter(std::uint64_t seed, glm::vec3 origin, glm::vec3 u, glm::vec3 v,
+  void Scatter(std::uint64_t seed, std::int32_t surface, glm::vec3 origin, glm::vec3 u, glm::vec3 v,
                const std::vector<glm::vec2>& outline, float density);
 
   std::vector<glm::vec3> points_;
   std::vector<float> xs_, ys_, zs_;  // the same points by coordinate, for the vectorised test
   mutable std::vector<std::uint8_t> mask_;  // scratch of Collect, one entry per point of a cell
+  mutable std::vector<std::uint16_t> mixed_;  // scratch of Collect: surfaces that may hide part of a cell
   std::vector<Cell> cells_;
   std::vector<Block> blocks_;
   float viewDistance_;

@@ -2,6 +2,7 @@
 // A described room: what the simulated AR service can find. Loaded from a room file
 // (docs/room.md); all positions in world metres.
 #include "platform/ar/ar_types.h"
+#include "sim/ar/tracking_limits.h"
 
 #include <array>
 #include <optional>
@@ -20,6 +21,7 @@ struct RoomPlane {
   std::vector<glm::vec2> polygon;   // world (x, z), in boundary order
   std::optional<float> detectSeconds;   // overrides the simulator's default
   std::optional<float> featureDensity;  // points per square metre, overrides the room's
+  bool textured = true;                 // false: a bare surface that carries no feature points
   glm::vec3 color{0.5f};
 };
 
@@ -29,6 +31,7 @@ struct RoomWall {
   float bottom = 0.0f;
   float height = 0.0f;
   std::optional<float> featureDensity;
+  bool textured = true;
   glm::vec3 color{0.8f};
   std::string image;
 };
@@ -60,6 +63,9 @@ struct Room {
   std::vector<RoomPicture> pictures;
   std::vector<RoomProbe> probes;
   float featureDensity = 100.0f;  // points per square metre of every surface
+  float lightLevel = 1.0f;        // 1 a lit living room, 0 darkness
+  glm::vec3 lightColor{1.0f};
+  TrackingLimits tracking;        // the room's own limits, if any
 };
 
 }  // namespace sim

@@ -1,5 +1,6 @@
 #include "sim/ar/room_loader.h"
 
+#include "platform/content/json_parse.h"
 #include "sim/ar/sim_math.h"
 
 #include <fmt/format.h>
@@ -122,6 +123,14 @@ class Reader {
     return static_cast<int>(v);
   }
 
+  std::optional<bool> Bool(const json& value, const std::string& pointer) {
+    if (!value.is_boolean()) {
+      Error(pointer, fmt::format("expected true or false, found {}", KindName(value)));
+      return std::nullopt;
+    }
+    return value.get<bool>();
+  }
+
   std::optional<std::string> String(const json& value, const std::string& pointer, bool nonEmpty) {
     if (!value.is_string()) {
       Error(pointer, fmt::format("expected a string, found {}", KindName(value)));
@@ -227,7 +236,7 @@ std::optional<engine::ar::Pose> ReadPose(Reader& r, const json& object, const st
 }
 
 void ReadPlane(Reader& r, const json& v, const std::string& at, Context& ctx) {
-  if (!r.Object(v, at, {"id", "kind", "height", "yaw", "rect", "polygon", "detectSeconds", "featureDensity", "color"}))
+  if (!r.Object(v, at, {"id", "kind", "height", "yaw", "rect", "polygon", "detectSeconds", "featureDensity", "textured", "color"}))
     return;
   const size_t before = r.ErrorCount();
   RoomPlane plane;
@@ -295,6 +304,9 @@ void ReadPlane(Reader& r, const json& v, const std::string& at, Context& ctx) {
   }
   if (const json* f = r.Field(v, at, "detectSeconds", false)) plane.detectSeconds = r.Float(*f, Child(at, "detectSeconds"), false);
   if (const json* f = r.Field(v, at, "featureDensity", false)) plane.featureDensity = r.Float(*f, Child(at, "featureDensity"), false);
+  if (const json* f = r.Field(v, at, "textured", false)) {
+    if (auto b = r.Bool(*f, Child(at, "textured"))) plane.textured = *b;
+  }
   if (const json* f = r.Field(v, at, "color", false)) {
     if (auto c = r.Color(*f, Child(at, "color"))) plane.color = *c;
   }
@@ -302,7 +314,7 @@ void ReadPlane(Reader& r, const json& v, const std::string& at, Context& ctx) {
 }
 
 void ReadWall(Reader& r, const json& v, const std::string& at, Context& ctx) {
-  if (!r.Object(v, at, {"from", "to", "bottom", "height", "featureDensity", "color", "image"})) return;
+  if (!r.Object(v, at, {"from", "to", "bottom", "height", "featureDensity", "textured", "color", "image"})) return;
   const size_t before = r.ErrorCount();
   RoomWall wall;
   if (const json* f = r.Field(v, at, "from", true)) {
@@ -319,6 +331,9 @@ void ReadWall(Reader& r, const json& v, const std::string& at, Context& ctx) {
     if (auto h = r.Float(*f, Child(at, "height"), true)) wall.height = *h;
   }
   if (const json* f = r.Field(v, at, "featureDensity", false)) wall.featureDensity = r.Float(*f, Child(at, "featureDensity"), false);
+  if (const json* f = r.Field(v, at, "textured", false)) {
+    if (auto b = r.Bool(*f, Child(at, "textured"))) wall.textured = *b;
+  }
   if (const json* f = r.Field(v, at, "color", false)) {
     if (auto c = r.Color(*f, Child(at, "color"))) wall.color = *c;
   }
@@ -403,6 +418,25 @@ void ReadProbe(Reader& r, const json& v, const std::string& at, Context& ctx) {
   if (r.ErrorCount() == before) ctx.room.probes.push_back(std::move(probe));
 }
 
+void ReadLight(Reader& r, const json& v, Room& room) {
+  if (!r.Object(v, "/light", {"level", "color"})) return;
+  if (const json* f = r.Field(v, "/light", "level", false)) {
+    if (auto l = r.Float(*f, "/light/level", false)) room.lightLevel = *l;
+  }
+  if (const json* f = r.Field(v, "/light", "color", false)) {
+    if (auto c = r.Color(*f, "/light/color")) room.lightColor = *c;
+  }
+}
+
+void ReadTrackingLimits(Reader& r, const json& v, const std::string& at, TrackingLimits& out) {
+  if (!r.Object(v, at, {"maxSpeed", "maxTurnDegreesPerSecond", "minFeaturePoints"})) return;
+  if (const json* f = r.Field(v, at, "maxSpeed", false)) out.maxSpeed = r.Float(*f, Child(at, "maxSpeed"), true);
+  if (const json* f = r.Field(v, at, "maxTurnDegreesPerSecond", false))
+    out.maxTurnDegreesPerSecond = r.Float(*f, Child(at, "maxTurnDegreesPerSecond"), true);
+  if (const json* f = r.Field(v, at, "minFeaturePoints", false))
+    out.minFeaturePoints = r.Int(*f, Child(at, "minFeaturePoints"), 0, 100000);
+}
+
 template <class ReadItem>
 void ReadList(Reader& r, const json& root, std::string_view key, bool required, ReadItem read, Context& ctx) {
   const json* list = r.Field(root, "", key, required);
@@ -420,17 +454,15 @@ void ReadList(Reader& r, const json& root, std::string_view key, bool required, 
 RoomLoadResult ParseRoom(std::string_view text, std::string_view fileName) {
   RoomLoadResult result;
   json root;
-  try {
-    root = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
-    // what() reads "[json.exception.parse_error.101] parse error at line L, column C: ..."
-    std::string what = e.what();
-    if (auto p = what.find("] "); p != std::string::npos) what.erase(0, p + 2);
-    result.errors.push_back(fmt::format("{}: invalid JSON: {}", fileName, what));
+  if (engine::JsonParseError error; !engine::ParseJsonText(text, root, error)) {
+    // A syntax error's message names its line; an overflowing number's does not.
+    const std::string at = error.message.starts_with("parse error") ? "" : fmt::format(":{}", error.line);
+    result.errors.push_back(fmt::format("{}{}: invalid JSON: {}", fileName, at, error.message));
     return result;
   }
   Reader r(fileName, result.errors);
-  if (!r.Object(root, "", {"name", "featurePoints", "planes", "walls", "pictures", "environmentProbes"})) return result;
+  if (!r.Object(root, "", {"name", "featurePoints", "light", "tracking", "planes", "walls", "pictures", "environmentProbes"}))
+    return result;
 
   Context ctx;
   Room& room = ctx.room;
@@ -445,6 +477,8 @@ RoomLoadResult ParseRoom(std::string_view text, std::string_view fileName) {
       }
     }
   }
+  if (const json* light = r.Field(root, "", "light", false)) ReadLight(r, *light, room);
+  if (const json* tracking = r.Field(root, "", "tracking", false)) ReadTrackingLimits(r, *tracking, "/tracking", room.tracking);
   ReadList(r, root, "planes", true, ReadPlane, ctx);
   ReadList(r, root, "walls", false, ReadWall, ctx);
   ReadList(r, root, "pictures", false, ReadPicture, ctx);

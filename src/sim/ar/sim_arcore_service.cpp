@@ -54,10 +54,49 @@ void SimArCoreService::Tick(std::int64_t frame, double time) {
   granting_.clear();
 
   sim_.Advance(frame, time, mode_ == PlaneFindingMode::Horizontal);
+  if (sim_.SessionStartedThisFrame()) {
+    // Nothing of an earlier session carries over; ids are still never reused.
+    anchors_.Clear();
+    for (ImageState& image : images_) image = ImageState{};
+  }
   status_ = StatusFor(sim_.Phase());
   UpdateImages();
+  FollowPlanes();
 
   for (char paused : sim_.PauseChanges()) pauseHandlers_.Emit(paused != 0);
+}
+
+engine::ar::TrackingFailureReason SimArCoreService::TrackingFailure() const {
+  using engine::ar::TrackingFailureReason;
+  if (status_ != SessionStatus::LostTracking) return TrackingFailureReason::None;
+  switch (sim_.Issue()) {
+    case TrackingIssue::ExcessiveMotion: return TrackingFailureReason::ExcessiveMotion;
+    case TrackingIssue::InsufficientFeatures: return TrackingFailureReason::InsufficientFeatures;
+    case TrackingIssue::InsufficientLight: return TrackingFailureReason::InsufficientLight;
+    case TrackingIssue::None:
+    case TrackingIssue::Scripted: break;
+  }
+  switch (sim_.LostReason()) {
+    case engine::ar::ArKitTrackingReason::ExcessiveMotion: return TrackingFailureReason::ExcessiveMotion;
+    case engine::ar::ArKitTrackingReason::InsufficientFeatures: return TrackingFailureReason::InsufficientFeatures;
+    case engine::ar::ArKitTrackingReason::None: return TrackingFailureReason::CameraUnavailable;
+    default: return TrackingFailureReason::BadState;
+  }
+}
+
+// Plane anchors follow their plane's refinements; those of a plane absorbed by another are handed
+// over to it.
+void SimArCoreService::FollowPlanes() {
+  const PlaneTracker& planes = sim_.Planes();
+  for (const PlaneEvent& e : planes.Events()) {
+    if (e.kind != PlaneEvent::Kind::Merged) continue;
+    const engine::ar::PlaneId into = planes.Live(e.into);
+    if (auto frame = planes.Frame(into))
+      anchors_.Retarget(AnchorTarget::Plane, static_cast<int>(e.plane.value), static_cast<int>(into.value), *frame);
+  }
+  planes.ForEachLive([this](engine::ar::PlaneId id, const Pose& frame) {
+    anchors_.Follow(AnchorTarget::Plane, static_cast<int>(id.value), frame);
+  });
 }
 
 // An image is reported in the frame its state changes and in every frame it is tracked (its pose
@@ -92,7 +131,7 @@ engine::ar::ArConnection SimArCoreService::OnAppPause(std::function<void(bool pa
 }
 
 bool SimArCoreService::HasAndroidPermission(std::string_view permission) const {
-  if (permission == kCameraPermission) return sim_.Profile().cameraPermission;
+  if (permission == kCameraPermission) return sim_.CameraGranted();
   return std::find(held_.begin(), held_.end(), permission) != held_.end();
 }
 
@@ -112,9 +151,11 @@ std::optional<engine::ar::TrackedPlane> SimArCoreService::Plane(engine::ar::Plan
 }
 
 AnchorId SimArCoreService::CreateAnchor(engine::ar::PlaneId plane, const Pose& pose) {
-  const auto found = sim_.Planes().Plane(plane);
-  if (!found) return {};
-  return anchors_.Add(AnchorTarget::Plane, static_cast<int>(plane.value), found->centerPose, pose);
+  // An anchor asked for on an absorbed plane goes on the plane that absorbed it.
+  const engine::ar::PlaneId live = sim_.Planes().Live(plane);
+  const auto frame = sim_.Planes().Frame(live);
+  if (!frame) return {};
+  return anchors_.Add(AnchorTarget::Plane, static_cast<int>(live.value), *frame, pose);
 }
 
 AnchorId SimArCoreService::CreateImageAnchor(int databaseIndex, const Pose& pose) {

@@ -21,11 +21,14 @@ class SimArCoreService final : public engine::ar::ArCoreService {
   const std::vector<std::string>& RequestedPermissions() const { return requested_; }
 
   void Tick(std::int64_t frame, double time) override;
+  void StartSession() override { sim_.StartSession(); }
+  void StopSession() override { sim_.StopSession(); }
   engine::ar::ArConnection OnAppPause(std::function<void(bool paused)> handler) override;
-  engine::ar::Pose CameraPose() const override { return sim_.Camera().pose; }
+  engine::ar::Pose CameraPose() const override { return sim_.ReportedCameraPose(); }
   float CameraVerticalFovDegrees() const override { return sim_.Camera().verticalFovDegrees; }
 
   engine::ar::SessionStatus Status() const override { return status_; }
+  engine::ar::TrackingFailureReason TrackingFailure() const override;
   bool HasAndroidPermission(std::string_view permission) const override;
   void RequestAndroidPermission(std::string_view permission) override;
   void SetPlaneFindingMode(engine::ar::PlaneFindingMode mode) override { mode_ = mode; }
@@ -48,6 +51,7 @@ class SimArCoreService final : public engine::ar::ArCoreService {
     engine::ar::Pose pose;  // as last tracked
   };
   void UpdateImages();
+  void FollowPlanes();
   engine::ar::SessionStatus StatusFor(ArPhase phase) const;
 
   ArRoomSimulation sim_;

@@ -1,5 +1,6 @@
 #include "sim/ar/sim_arkit_service.h"
 
+#include "sim/ar/room_light.h"
 #include "sim/ar/sim_math.h"
 
 #include <fmt/format.h>
@@ -53,11 +54,22 @@ SimArKitService::SimArKitService(Room room, ArDeviceProfile profile, ArSimConfig
       images_.push_back(ImageAnchorState{.picture = i});
     }
   }
-  for (const RoomProbe& p : sim_.GetRoom().probes) probes_.push_back(ProbeState{.cubeMap = MakeCubeMap(p)});
+  probeSpecs_ = LitProbes(sim_.GetRoom());
+  for (const RoomProbe& p : probeSpecs_) probes_.push_back(ProbeState{.cubeMap = MakeCubeMap(p)});
+}
+
+// A new session's anchors are added afresh as the camera sees the pictures; the old ones went
+// with the old session (and its listeners), so no removal is reported.
+void SimArKitService::ForgetSession() {
+  for (ImageAnchorState& image : images_) image.exists = image.tracked = false;
+  for (ProbeState& probe : probes_) probe.exists = false;
+  imageEvents_.clear();
+  probeEvents_.clear();
 }
 
 void SimArKitService::Tick(std::int64_t frame, double time) {
   sim_.Advance(frame, time, detection_ == PlaneDetection::Horizontal);
+  if (sim_.SessionStartedThisFrame()) ForgetSession();
   UpdateTracking();
   const ArPhase phase = sim_.Phase();
   const bool running = phase == ArPhase::Initializing || phase == ArPhase::Normal || phase == ArPhase::Lost;
@@ -94,8 +106,14 @@ void SimArKitService::UpdateTracking() {
       reason_ = ArKitTrackingReason::None;
       break;
     case ArPhase::Lost:
-      // A loss without a reason is a camera that cannot track at all.
-      reason_ = sim_.LostReason();
+      switch (sim_.Issue()) {
+        case TrackingIssue::ExcessiveMotion: reason_ = ArKitTrackingReason::ExcessiveMotion; break;
+        // iOS names no light problem: a dark view is one without features.
+        case TrackingIssue::InsufficientFeatures:
+        case TrackingIssue::InsufficientLight: reason_ = ArKitTrackingReason::InsufficientFeatures; break;
+        default: reason_ = sim_.LostReason(); break;
+      }
+      // A scripted loss without a reason is a camera that cannot track at all.
       state_ = reason_ == ArKitTrackingReason::None ? ArKitTrackingState::NotAvailable : ArKitTrackingState::Limited;
       break;
     case ArPhase::Paused: break;  // no frames: the last state stands
@@ -135,7 +153,7 @@ void SimArKitService::UpdateImageAnchors() {
 }
 
 EnvironmentProbe SimArKitService::DescribeProbe(size_t index) const {
-  const RoomProbe& room = sim_.GetRoom().probes[index];
+  const RoomProbe& room = probeSpecs_[index];
   EnvironmentProbe probe;
   probe.identifier = probes_[index].identifier;
   probe.transform = PoseMatrix(room.pose);
@@ -147,7 +165,7 @@ EnvironmentProbe SimArKitService::DescribeProbe(size_t index) const {
 void SimArKitService::UpdateProbes() {
   if (sim_.Phase() != ArPhase::Normal) return;
   const double now = sim_.Time();
-  const auto& room = sim_.GetRoom().probes;
+  const auto& room = probeSpecs_;
   for (size_t i = 0; i < probes_.size(); ++i) {
     ProbeState& p = probes_[i];
     if (!p.exists) {
@@ -223,9 +241,6 @@ engine::ar::ArConnection SimArKitService::OnFrame(std::function<void(const ArKit
   return frameHandlers_.Add(std::move(handler));
 }
 engine::ar::ArConnection SimArKitService::OnImageAnchorAdded(std::function<void(const ImageAnchor&)> handler) {
-  // Each AR scene starts a session of its own, whose anchors are added afresh as the camera sees
-  // the pictures; one service serves all scenes here, so a new listener forgets the old anchors.
-  for (ImageAnchorState& image : images_) image.exists = false;
   return imageAdded_.Add(std::move(handler));
 }
 engine::ar::ArConnection SimArKitService::OnImageAnchorUpdated(std::function<void(const ImageAnchor&)> handler) {
@@ -235,7 +250,6 @@ engine::ar::ArConnection SimArKitService::OnImageAnchorRemoved(std::function<voi
   return imageRemoved_.Add(std::move(handler));
 }
 engine::ar::ArConnection SimArKitService::OnEnvironmentProbeAdded(std::function<void(const EnvironmentProbe&)> handler) {
-  for (ProbeState& probe : probes_) probe.exists = false;  // a new session, as for image anchors
   return probeAdded_.Add(std::move(handler));
 }
 engine::ar::ArConnection SimArKitService::OnEnvironmentProbeUpdated(std::function<void(const EnvironmentProbe&)> handler) {

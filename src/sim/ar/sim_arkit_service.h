@@ -21,8 +21,10 @@ class SimArKitService final : public engine::ar::ArKitService {
   engine::ar::ArKitTrackingReason TrackingReason() const { return reason_; }
 
   void Tick(std::int64_t frame, double time) override;
+  void StartSession() override { sim_.StartSession(); }
+  void StopSession() override { sim_.StopSession(); }
   engine::ar::ArConnection OnAppPause(std::function<void(bool paused)> handler) override;
-  engine::ar::Pose CameraPose() const override { return sim_.Camera().pose; }
+  engine::ar::Pose CameraPose() const override { return sim_.ReportedCameraPose(); }
   float CameraVerticalFovDegrees() const override { return sim_.Camera().verticalFovDegrees; }
 
   engine::ar::ArConnection OnFrame(std::function<void(const engine::ar::ArKitFrame&)> handler) override;
@@ -36,7 +38,7 @@ class SimArKitService final : public engine::ar::ArKitService {
   engine::ar::ArConnection OnEnvironmentProbeAdded(std::function<void(const engine::ar::EnvironmentProbe&)> handler) override;
   engine::ar::ArConnection OnEnvironmentProbeUpdated(std::function<void(const engine::ar::EnvironmentProbe&)> handler) override;
   engine::ar::ArConnection OnEnvironmentProbeRemoved(std::function<void(const engine::ar::EnvironmentProbe&)> handler) override;
-  bool IsCameraAuthorized() const override { return sim_.Profile().cameraPermission; }
+  bool IsCameraAuthorized() const override { return sim_.CameraGranted(); }
 
  private:
   enum class Change { Added, Updated, Removed };
@@ -63,6 +65,7 @@ class SimArKitService final : public engine::ar::ArKitService {
   };
 
   void UpdateTracking();
+  void ForgetSession();
   void UpdateImageAnchors();
   void UpdateProbes();
   engine::ar::ImageAnchor DescribeImage(const ImageAnchorState& state) const;
@@ -75,6 +78,7 @@ class SimArKitService final : public engine::ar::ArKitService {
   engine::ar::ArKitTrackingReason reason_ = engine::ar::ArKitTrackingReason::None;
   std::uint32_t anchorCount_ = 0;  // numbers anchor identifiers
   std::vector<ImageAnchorState> images_;
+  std::vector<RoomProbe> probeSpecs_;  // the room's probes as lit by its light
   std::vector<ProbeState> probes_;
   std::vector<ImageEvent> imageEvents_;
   std::vector<ProbeEvent> probeEvents_;

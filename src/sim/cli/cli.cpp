@@ -5,17 +5,24 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "platform/content/content_check.h"
 #include "platform/content/content_library.h"
 #include "platform/log/log.h"
 #include "platform/loop/engine.h"
+#include "platform/loop/frame_clock.h"
 #include "platform/resources/resources.h"
 #include "sim/cli/profile_file.h"
+#include "sim/cli/run_flags.h"
 #include "sim/cli/run_hooks.h"
 #include "sim/host/hooks_setup.h"
 #include "sim/host/app_host.h"
+#include "sim/matrix/matrix_command.h"
+#include "sim/monkey/monkey_command.h"
+#include "sim/preview/preview_command.h"
+#include "sim/run/front_end.h"
+#include "sim/run/script_recorder.h"
+#include "sim/run/run_session.h"
 #include "sim/run/script_runner.h"
 #include "sim/run/trace_collector.h"
 #include "sim/script/script.h"
@@ -28,93 +35,23 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitBadInput = 2;
 
-struct CommonFlags {
-  std::string profile;
-  std::string platform;
-  std::string screen;
-  std::string model, system, appVersion;
-  std::string camera, photos, storage, ar;
-  std::string room;
-  std::string data = "out/data";
-  bool fresh = false;
-  std::string content;
-  std::uint64_t seed = 1;
-  std::string trace;
-  std::string frames;
-  double frameInterval = 1.0;
-  bool realtime = false;
-  bool quiet = false;
-  bool noLog = false;
-};
-
-void AddCommon(CLI::App& app, CommonFlags& f) {
-  app.add_option("--profile", f.profile, "device profile file (JSON; see docs/simulator.md)");
-  app.add_option("--platform", f.platform, "android, ios or editor (default android)");
-  app.add_option("--screen", f.screen, "screen size WIDTHxHEIGHT in pixels (default 1080x1920)");
-  app.add_option("--model", f.model, "device model name");
-  app.add_option("--system", f.system, "operating system description");
-  app.add_option("--app-version", f.appVersion, "the app's version string");
-  app.add_option("--camera", f.camera, "camera permission: granted, refused, grants-when-asked, ...");
-  app.add_option("--photos", f.photos, "photo library / gallery permission (as --camera)");
-  app.add_option("--storage", f.storage, "Android storage permission (as --camera)");
-  app.add_option("--ar", f.ar, "AR support: supported, fatal, package-missing, unsupported-config");
-  app.add_option("--room", f.room, "room file (default content/rooms/living_room.json)");
-  app.add_option("--data", f.data, "data folder: key-value store, photos, app files (default out/data)");
-  app.add_flag("--fresh", f.fresh, "start from an empty data folder (otherwise progress carries over)");
-  app.add_option("--content", f.content, "content folder (default: the built-in one)");
-  app.add_option("--seed", f.seed, "seed for every random draw (default 1)");
-  app.add_option("--trace", f.trace, "write the trace as JSON Lines to this file");
-  app.add_option("--frames", f.frames, "write rendered frames (PNG) and a contact sheet into this folder");
-  app.add_option("--frame-interval", f.frameInterval, "seconds of app time between rendered frames (default 1)");
-  app.add_flag("--realtime", f.realtime, "pace the run to the wall clock");
-  app.add_flag("--quiet", f.quiet, "print only the summary, not the trace");
-  app.add_flag("--no-log", f.noLog, "leave the app's log switch as the app sets it");
-}
-
-bool BuildOptions(const CommonFlags& f, SimOptions& o, std::vector<std::string>& errors) {
-  engine::RuntimePlatform platform = engine::RuntimePlatform::Android;
-  std::string error;
-  if (!f.platform.empty() && !ParsePlatform(f.platform, platform, error)) errors.push_back("--platform: " + error);
-  o.device = DeviceProfile::For(platform, f.data);
-  if (!f.profile.empty()) ApplyProfileFile(f.profile, o, errors);
-  if (!f.platform.empty() && ParsePlatform(f.platform, platform, error)) o.device.platform = platform;
-  o.device.dataFolder = f.data;
-  auto consent = [&](const std::string& flag, const std::string& value, Consent& out) {
-    if (!value.empty() && !ParseConsent(value, out, error)) errors.push_back(flag + ": " + error);
-  };
-  consent("--camera", f.camera, o.device.camera);
-  consent("--photos", f.photos, o.device.photos);
-  if (!f.storage.empty()) {
-    Consent c;
-    if (ParseConsent(f.storage, c, error)) o.device.otherAndroidPermissions[kAndroidWriteStorage] = c;
-    else errors.push_back("--storage: " + error);
-  }
-  if (!f.ar.empty() && !ParseArSupport(f.ar, o.ar.availability, error)) errors.push_back("--ar: " + error);
-  if (!f.screen.empty() && !ParseScreen(f.screen, o.screenWidth, o.screenHeight, error))
-    errors.push_back("--screen: " + error);
-  if (!f.model.empty()) o.device.deviceModel = f.model;
-  if (!f.system.empty()) o.device.operatingSystem = f.system;
-  if (!f.appVersion.empty()) o.device.appVersion = f.appVersion;
-  SyncArWithDevice(o);
-  o.room = f.room;
-  o.fresh = f.fresh;
-  o.contentDir = f.content;
-  o.seed = f.seed;
-  o.logEnabled = !f.noLog;
-  return errors.empty();
-}
-
-int RunScript(const std::string& scriptPath, const CommonFlags& flags) {
-  std::vector<std::string> errors;
-  SimOptions options;
-  if (!BuildOptions(flags, options, errors)) {
-    for (auto& e : errors) std::fprintf(stderr, "velkin-sim: %s\n", e.c_str());
-    return kExitBadInput;
-  }
+// `args`: the words after the subcommand, which win over the script's own options line.
+int RunScript(const std::string& scriptPath, CommonFlags flags, const std::vector<std::string>& args) {
   Script script;
   std::vector<ScriptError> scriptErrors;
   if (!LoadScript(scriptPath, script, scriptErrors)) {
     for (auto& e : scriptErrors) std::fprintf(stderr, "velkin-sim: %s\n", e.ToString().c_str());
+    return kExitBadInput;
+  }
+  std::string optionsError;
+  if (!script.options.empty() && !ApplyScriptOptions(script.options, args, flags, &optionsError)) {
+    std::fprintf(stderr, "velkin-sim: %s: %s\n", scriptPath.c_str(), optionsError.c_str());
+    return kExitBadInput;
+  }
+  std::vector<std::string> errors;
+  SimOptions options;
+  if (!BuildOptions(flags, options, errors)) {
+    for (auto& e : errors) std::fprintf(stderr, "velkin-sim: %s\n", e.c_str());
     return kExitBadInput;
   }
   engine::Log::ClearSinks();
@@ -129,28 +66,49 @@ int RunScript(const std::string& scriptPath, const CommonFlags& flags) {
   if (!flags.quiet) trace.SetEcho(stdout);
   const auto wallStart = std::chrono::steady_clock::now();
   std::string error;
-  std::unique_ptr<AppHost> host = AppHost::Create(options, &error);
-  if (!host) {
+  std::unique_ptr<RunSession> session = RunSession::Start(options, trace, &error);
+  if (!session) {
     std::fprintf(stderr, "velkin-sim: %s\n", error.c_str());
     return kExitBadInput;
   }
-  RunHooks hooks(*host, trace, flags.frames, flags.frameInterval);
-  TraceCollector collector(*host, trace);
-  ScriptRunner runner(*host, trace, collector);
-  const double frameSeconds = 1.0 / host->Engine().GetTime().TargetFrameRate();
-  runner.SetAfterFrame([&] {
-    hooks.AfterFrame(collector.Last());
-    if (flags.realtime) {
-      const auto due = wallStart + std::chrono::duration<double>(host->Engine().GetTime().Seconds());
-      std::this_thread::sleep_until(due);
+  AppHost& host = session->Host();
+  RunResult result;
+  AppSnapshot last;
+  std::string framesSummary;
+  {
+    RunHooks hooks(host, trace, flags.frames, flags.frameInterval);
+    ScriptRunner& runner = session->Runner();
+    FrontEnd frontEnd(host);
+    engine::WallClock wallClock(host.Engine().GetTime().TargetFrameRate());
+    if (flags.realtime) frontEnd.SetClock(&wallClock);
+    std::unique_ptr<ScriptRecorder> recorder;
+    if (!flags.record.empty()) {
+      recorder = ScriptRecorder::Open(flags.record, RecordingHeader(flags, "velkin-sim run " + scriptPath), &error);
+      if (!recorder) {
+        std::fprintf(stderr, "velkin-sim: %s\n", error.c_str());
+        return kExitBadInput;
+      }
+      runner.Inputs().SetObserver([&](const Command& c) { recorder->Given(c); });
     }
-  });
-  runner.SetFrameRequest([&](const std::string& name) { hooks.FrameNow(name); });
-  (void)frameSeconds;
-  RunResult result = runner.Run(script);
-  hooks.Finish();
+    runner.SetAfterFrame([&] {
+      if (recorder) recorder->Stepped();
+      hooks.AfterFrame(session->Collector().Last());
+      frontEnd.AfterStep();
+    });
+    runner.SetFrameRequest([&](const std::string& name) { hooks.FrameNow(name); });
+    result = runner.Run(script);
+    hooks.Finish();
+    if (recorder) recorder->Close();
+    framesSummary = hooks.FramesSummary();
+    last = session->Collector().Last();
+  }
+  // The app closes its store here; what it reported stored must read back.
+  if (std::optional<std::string> broken = session->Finish(); broken && result.ok) {
+    result.ok = false;
+    result.failure = fmt::format("{}: {}", scriptPath, *broken);
+  }
+  const int contentErrors = session->ContentErrors();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  const AppSnapshot& last = collector.Last();
   std::printf("\n== summary\n");
   std::printf("script        %s\n", scriptPath.c_str());
   std::printf("simulated     %.2f s (%lld frames)\n", result.simulatedSeconds, result.frames);
@@ -158,12 +116,17 @@ int RunScript(const std::string& scriptPath, const CommonFlags& flags) {
   std::printf("final scene   %s\n", last.scene.c_str());
   std::printf("final state   %s\n", last.state ? last.state->c_str() : "-");
   std::printf("expectations  %d met%s\n", result.expectationsMet, result.ok ? "" : ", 1 failed");
-  if (!hooks.FramesSummary().empty()) std::printf("%s\n", hooks.FramesSummary().c_str());
+  std::printf("content errors %d%s\n", contentErrors, contentErrors > 0 ? " (the trace's \"content\" lines)" : "");
+  if (!framesSummary.empty()) std::printf("%s\n", framesSummary.c_str());
   if (!flags.trace.empty()) std::printf("trace         %s\n", flags.trace.c_str());
   if (!result.ok) {
     std::printf("FAILED        %s\n", result.failure.c_str());
     std::fprintf(stderr, "velkin-sim: %s\n", result.failure.c_str());
-    return kExitFailed;
+    return result.badInput ? kExitBadInput : kExitFailed;
+  }
+  if (flags.strict && contentErrors > 0) {
+    std::fprintf(stderr, "velkin-sim: %d content error(s), and --strict allows none\n", contentErrors);
+    return kExitBadInput;
   }
   return kExitOk;
 }
@@ -207,9 +170,18 @@ int RunCommandLine(int argc, char** argv) {
   CLI::App* demo = app.add_subcommand("demo", "play the demo experience (content/scripts/demo) with frames");
   AddCommon(*demo, demoFlags);
 
+  CommonFlags playFlags;
+  PreviewFlags previewFlags;
+  CLI::App* play = app.add_subcommand("play", "play the app yourself in a window (see docs/preview.md)");
+  AddCommon(*play, playFlags);
+  AddPreviewFlags(*play, previewFlags);
+
   std::string checkContent;
   CLI::App* check = app.add_subcommand("check", "check every scene, template, timeline and story of the content");
   check->add_option("--content", checkContent, "content folder (default: the built-in one)");
+
+  const MatrixCommand matrix(app);
+  CLI::App* monkey = AddMonkeyCommand(app);
 
   try {
     app.parse(argc, argv);
@@ -217,14 +189,21 @@ int RunCommandLine(int argc, char** argv) {
     const int code = app.exit(e);
     return code == 0 ? kExitOk : kExitBadInput;
   }
-  if (*run) return RunScript(scriptPath, runFlags);
+  // The words after the subcommand, for a script's options line to give way to.
+  std::vector<std::string> args;
+  for (int i = 2; i < argc; ++i) args.emplace_back(argv[i]);
+  if (*run) return RunScript(scriptPath, runFlags, args);
+  if (*play) return RunPreview(playFlags, previewFlags);
+
   if (*demo) {
     const std::filesystem::path content =
         demoFlags.content.empty() ? std::filesystem::path(VELKIN_DEFAULT_CONTENT) : std::filesystem::path(demoFlags.content);
     std::filesystem::create_directories("out/demo");
-    return RunScript((content / "scripts" / "demo").string(), demoFlags);
+    return RunScript((content / "scripts" / "demo").string(), demoFlags, args);
   }
   if (*check) return Check(checkContent);
+  if (matrix.Parsed()) return matrix.Run();
+  if (*monkey) return RunMonkeyCommand();
   return kExitBadInput;
 }
 

@@ -2,11 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/content/json_lines.h"
+#include "platform/content/json_parse.h"
 
 namespace sim {
 
@@ -71,6 +74,38 @@ void SyncArWithDevice(SimOptions& options) {
   options.ar.grantRequestedPermissions = photos == Consent::GrantsWhenAsked;
 }
 
+namespace {
+
+// The phone's own tracking limits: {"maxSpeed": m/s, "maxTurnDegreesPerSecond": deg/s,
+// "minFeaturePoints": count}, each optional.
+void ReadTracking(const nlohmann::json& value, TrackingLimits& out, const std::function<void(const std::string&)>& fail) {
+  if (!value.is_object()) {
+    fail("expected an object with maxSpeed, maxTurnDegreesPerSecond, minFeaturePoints");
+    return;
+  }
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    const std::string name = it.key();
+    const nlohmann::json& v = it.value();
+    if (name == "maxSpeed" || name == "maxTurnDegreesPerSecond") {
+      if (!v.is_number() || !(v.get<double>() > 0.0) || v.get<double>() > 1e6) {
+        fail(name + ": expected a number above 0");
+        continue;
+      }
+      (name == "maxSpeed" ? out.maxSpeed : out.maxTurnDegreesPerSecond) = v.get<float>();
+    } else if (name == "minFeaturePoints") {
+      if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 100000) {
+        fail(name + ": expected a whole number from 0 to 100000");
+        continue;
+      }
+      out.minFeaturePoints = v.get<int>();
+    } else {
+      fail(name + ": unknown (maxSpeed, maxTurnDegreesPerSecond, minFeaturePoints)");
+    }
+  }
+}
+
+}  // namespace
+
 bool ApplyProfileFile(const std::string& path, SimOptions& options, std::vector<std::string>& errors) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -81,12 +116,8 @@ bool ApplyProfileFile(const std::string& path, SimOptions& options, std::vector<
   ss << in.rdbuf();
   const std::string text = ss.str();
   nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    const size_t at = std::min<size_t>(e.byte, text.size());
-    const long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at ? at - 1 : 0), '\n');
-    errors.push_back(fmt::format("{}:{}: not valid JSON: {}", path, line, e.what()));
+  if (engine::JsonParseError error; !engine::ParseJsonText(text, j, error)) {
+    errors.push_back(fmt::format("{}:{}: not valid JSON: {}", path, error.line, error.message));
     return false;
   }
   engine::JsonLines lines(text);
@@ -137,11 +168,25 @@ bool ApplyProfileFile(const std::string& path, SimOptions& options, std::vector<
       }
     } else if (key == "ar") {
       if (text_of(key, w) && !ParseArSupport(w, options.ar.availability, error)) fail(key, error);
+    } else if (key == "tracking") {
+      ReadTracking(value, options.ar.tracking, [&](const std::string& message) { fail(key, message); });
     } else {
-      fail(key, "unknown key (platform, screen, model, system, graphicsApi, appVersion, camera, photos, storage, ar)");
+      fail(key, "unknown key (platform, screen, model, system, graphicsApi, appVersion, camera, photos, storage, ar, tracking)");
     }
   }
   return errors.size() == before;
+}
+
+bool ParseSeed(const std::string& word, std::uint64_t& out, std::string& error) {
+  const bool digits = !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (!digits || ec != std::errc() || end != word.data() + word.size()) {
+    error = fmt::format("expected a whole number from 0 to {}, found \"{}\"", UINT64_MAX, word);
+    return false;
+  }
+  out = value;
+  return true;
 }
 
 }  // namespace sim

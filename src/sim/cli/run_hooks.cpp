@@ -10,6 +10,7 @@
 
 #include "platform/content/content_library.h"
 #include "platform/content/json_lines.h"
+#include "platform/content/json_parse.h"
 #include "platform/resources/resource_asset_source.h"
 #include "platform/resources/resources.h"
 #include "platform/timeline/hook_table.h"
@@ -96,10 +97,8 @@ void CheckStoryFile(const std::filesystem::path& file, std::vector<engine::Conte
   const std::string text = ss.str();
   const std::string name = file.string();
   nlohmann::ordered_json j;
-  try {
-    j = nlohmann::ordered_json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    problems.push_back({name, 0, "", fmt::format("not valid JSON: {}", e.what())});
+  if (engine::JsonParseError error; !engine::ParseJsonText(text, j, error)) {
+    problems.push_back({name, error.line, "", fmt::format("not valid JSON: {}", error.message)});
     return;
   }
   engine::JsonLines lines(text);

@@ -28,6 +28,8 @@ const char* DeviceCallName(DeviceCallKind kind) {
       return "android.request_permission";
     case DeviceCallKind::CameraAuthorized:
       return "ios.camera_authorized";
+    case DeviceCallKind::CameraRequest:
+      return "camera.request";
     case DeviceCallKind::PhotoLibraryStatus:
       return "ios.photo_status";
     case DeviceCallKind::RequestPhotoLibrary:

@@ -17,6 +17,7 @@ enum class DeviceCallKind {
   HasPermission,        // Android
   RequestPermission,    // Android
   CameraAuthorized,     // iOS
+  CameraRequest,        // an AR session's start asks for the camera (both platforms)
   PhotoLibraryStatus,   // iOS
   RequestPhotoLibrary,  // iOS
   GalleryPermission,

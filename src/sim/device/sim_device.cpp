@@ -35,4 +35,10 @@ SimDevice::SimDevice(DeviceProfile profile)
   services_.shareSheet = &shareSheet_;
 }
 
+AskResult SimDevice::AskCamera() {
+  const AskResult result = Ask(permissions_.Camera());
+  log_.Record(DeviceCallKind::CameraRequest, {}, result.Describe());
+  return result;
+}
+
 }  // namespace sim

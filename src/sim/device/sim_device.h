@@ -29,6 +29,9 @@ class SimDevice {
   const DeviceCallLog& Calls() const { return log_; }
   // The user's standing on each permission, for changing it during a run (the settings app).
   PermissionTable& Permissions() { return permissions_; }
+  // An AR session asks for the camera as it starts (a dialog when the user has not answered
+  // yet): whether it may be used, and how the user answered. Recorded as "camera.request".
+  AskResult AskCamera();
 
   SimApplication& Application() { return application_; }
   SimGallery& Gallery() { return gallery_; }

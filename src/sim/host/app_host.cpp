@@ -28,6 +28,7 @@
 #include "sim/ar/sim_arcore_service.h"
 #include "sim/ar/sim_arkit_service.h"
 #include "sim/device/sim_device.h"
+#include "sim/host/content_watch.h"
 #include "sim/host/hooks_setup.h"
 #include "sim/input/scripted_input.h"
 
@@ -50,6 +51,7 @@ struct AppHost::Parts {
   std::unique_ptr<engine::Resources> resources;
   std::unique_ptr<engine::ResourceAssetSource> assets;
   std::unique_ptr<engine::ContentLibrary> content;
+  std::unique_ptr<ContentWatch> contentWatch;
   std::unique_ptr<engine::KeyValueStore> store;
   std::unique_ptr<SimDevice> device;
   std::unique_ptr<engine::DeviceInstallation> deviceInstallation;
@@ -124,14 +126,20 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   p.device = std::make_unique<SimDevice>(options.device);
   p.deviceInstallation = std::make_unique<engine::DeviceInstallation>(p.device->Services());
 
-  ArSimConfig arConfig;
+  ArSimConfig arConfig = options.arConfig;
   arConfig.seed = options.seed;
+  ArDeviceProfile arProfile = options.ar;
+  SimDevice* device = p.device.get();
+  arProfile.askCamera = [device] {
+    const AskResult asked = device->AskCamera();
+    return CameraAnswer{asked.answer == Answer::Granted, asked.Describe()};
+  };
   if (options.device.platform == engine::RuntimePlatform::Ios) {
-    p.arKit = std::make_unique<SimArKitService>(*room.room, options.ar, arConfig);
+    p.arKit = std::make_unique<SimArKitService>(*room.room, arProfile, arConfig);
     e.Services().Set<engine::ar::ArKitService>(p.arKit.get());
     e.Services().Set<engine::ar::ArService>(p.arKit.get());
   } else {
-    p.arCore = std::make_unique<SimArCoreService>(*room.room, options.ar, arConfig);
+    p.arCore = std::make_unique<SimArCoreService>(*room.room, arProfile, arConfig);
     e.Services().Set<engine::ar::ArCoreService>(p.arCore.get());
     e.Services().Set<engine::ar::ArService>(p.arCore.get());
   }
@@ -150,19 +158,27 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   });
   engine::ar::ArBridge::Install(e, *e.Services().Get<engine::ar::ArService>());
 
-  p.audio = std::make_unique<engine::AudioOutput>(e);
+  p.audio = std::make_unique<engine::AudioOutput>(e, engine::AudioOutputOptions{options.keepAudioSamples});
   p.eventSystem = std::make_unique<engine::EventSystem>(e);
   if (options.logEnabled) e.Services().Set<Ravo::utility::LogSwitchOverride>(&p.keepLogOn);
   e.Services().Set<engine::Resources>(p.resources.get());
   e.Services().Set<engine::KeyValueStore>(p.store.get());
   e.Services().Set<engine::ContentLibrary>(p.content.get());
-  e.SetSceneSource(p.content.get());
+  p.contentWatch = std::make_unique<ContentWatch>(*p.content);
+  p.resources->SetLoadFailureListener([watch = p.contentWatch.get()](const std::string& error) { watch->Report(error); });
+  e.SetSceneSource(p.contentWatch.get());
   e.SetTemplateSource(p.content.get());
   e.SetInputSource(&p.input);
   engine::TimelineSystem& timelines = engine::TimelineSystem::Of(e);
   RegisterAllHooks(timelines.Hooks());
-  timelines.SetLoader([resources = p.resources.get()](const std::string& path) {
-    return engine::LoadTimelineAsset(*resources, path);
+  timelines.SetLoader([resources = p.resources.get(), watch = p.contentWatch.get()](const std::string& path) {
+    std::vector<engine::ContentProblem> problems;
+    auto asset = engine::LoadTimelineAsset(*resources, path, problems);
+    for (auto& problem : problems) {
+      engine::Log::Error("{}", problem.ToString());
+      watch->Report(problem.ToString());
+    }
+    return asset;
   });
 
   engine::Log::SetEnabled(options.logEnabled);
@@ -171,12 +187,17 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
     *error = sceneError;
     return nullptr;
   }
+  if (p.contentWatch->UnloadableScene()) {
+    *error = *p.contentWatch->UnloadableScene();
+    return nullptr;
+  }
   return host;
 }
 
 void AppHost::Step() { parts_->engine->Step(); }
 engine::Engine& AppHost::Engine() { return *parts_->engine; }
 engine::ContentLibrary& AppHost::Content() { return *parts_->content; }
+ContentWatch& AppHost::Watch() { return *parts_->contentWatch; }
 engine::Resources& AppHost::Resources() { return *parts_->resources; }
 engine::KeyValueStore& AppHost::Store() { return *parts_->store; }
 engine::AudioOutput& AppHost::Audio() { return *parts_->audio; }

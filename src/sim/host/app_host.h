@@ -24,6 +24,7 @@ class SimArCoreService;
 class SimArKitService;
 class ArRoomSimulation;
 class SimCamera;
+class ContentWatch;
 
 class AppHost {
  public:
@@ -35,6 +36,8 @@ class AppHost {
 
   engine::Engine& Engine();
   engine::ContentLibrary& Content();
+  // Content errors met while running, and a scene that could not be built.
+  ContentWatch& Watch();
   engine::Resources& Resources();
   engine::KeyValueStore& Store();
   engine::AudioOutput& Audio();

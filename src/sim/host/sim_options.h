@@ -15,6 +15,7 @@ struct SimOptions {
   int screenWidth = 1080;
   int screenHeight = 1920;
   ArDeviceProfile ar;                     // AR support and camera permission as the AR service sees them
+  ArSimConfig arConfig;                   // how the AR service behaves (its seed is `seed`)
   std::filesystem::path room;             // empty: content/rooms/living_room.json
   std::filesystem::path contentDir;       // empty: the built-in content folder
   bool fresh = false;                     // start from an empty data folder
@@ -22,6 +23,7 @@ struct SimOptions {
   bool logEnabled = true;                 // keep the app's log on even where it switches it off
   std::optional<std::uint64_t> shuffleCreationSeed;
   std::string startScene = "Title";       // empty: no scene (tests build their own)
+  bool keepAudioSamples = false;          // the audio output keeps samples, for live or mixed sound
 };
 
 }  // namespace sim

@@ -11,6 +11,10 @@
 #include "platform/device/device.h"
 #include "platform/loop/engine.h"
 #include "platform/ui/ui_rect.h"
+#include "platform/physics/collider.h"
+#include "platform/render/camera.h"
+
+#include <fmt/format.h>
 
 namespace sim {
 
@@ -59,6 +63,72 @@ bool UiObjectCenter(engine::Engine& engine, const std::string& path, float& x, f
   }
   x = r->Center().x;
   y = r->Center().y;
+  return true;
+}
+
+namespace {
+
+// An active object whose path ends with `path` at an object boundary: the world hangs under an anchor
+// the AR service makes at run time, so its path from the root is not known to a script.
+engine::ObjectHandle FindByPathBelowAnyObject(engine::Engine& engine, const std::string& path, int& matches) {
+  const size_t slash = path.find('/');
+  const std::string_view first = std::string_view(path).substr(0, slash);
+  engine::ObjectHandle found;
+  matches = 0;
+  std::vector<engine::ObjectHandle> pending = engine.RootObjects();
+  for (size_t i = 0; i < pending.size(); ++i) {
+    engine::Object* o = pending[i].Get();
+    if (!o || !o->ActiveInHierarchy()) continue;
+    if (o->Name() == first) {
+      engine::ObjectHandle h = slash == std::string::npos ? pending[i] : o->GetTransform().Find(path.substr(slash + 1));
+      if (engine::Object* m = h.Get(); m && m->ActiveInHierarchy()) {
+        if (!found) found = h;
+        ++matches;
+      }
+    }
+    for (const engine::ObjectHandle& child : o->GetTransform().Children()) pending.push_back(child);
+  }
+  return found;
+}
+
+}  // namespace
+
+bool SceneObjectScreenPoint(engine::Engine& engine, const std::string& path, float& x, float& y, std::string* why) {
+  int matches = 0;
+  engine::ObjectHandle h = FindByPathBelowAnyObject(engine, path, matches);
+  if (!h) {
+    if (why) *why = "no active object at \"" + path + "\"";
+    return false;
+  }
+  if (matches > 1) {
+    if (why) *why = fmt::format("{} active objects match \"{}\": name more of the path", matches, path);
+    return false;
+  }
+  engine::Camera* camera = engine::Camera::Main();
+  if (!camera) {
+    if (why) *why = "no main camera to see \"" + path + "\" through";
+    return false;
+  }
+  glm::vec3 point = h->GetTransform().Position();
+  for (engine::Collider* c : h->GetComponents<engine::Collider>())
+    if (c->InWorld()) {
+      point = c->Shape().center;
+      break;
+    }
+  const std::optional<glm::vec3> p = camera->WorldToScreenPoint(point);
+  const engine::ScreenInfo& screen = engine.Screen();
+  if (!p) {
+    if (why) *why = "\"" + path + "\" is behind the camera";
+    return false;
+  }
+  if (p->x < 0 || p->y < 0 || p->x >= static_cast<float>(screen.width) || p->y >= static_cast<float>(screen.height)) {
+    if (why)
+      *why = fmt::format("\"{}\" is off the screen: it shows at ({:.0f}, {:.0f}) on a {} x {} screen", path, p->x, p->y,
+                         screen.width, screen.height);
+    return false;
+  }
+  x = p->x;
+  y = p->y;
   return true;
 }
 

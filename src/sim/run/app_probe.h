@@ -24,5 +24,9 @@ AppSnapshot TakeSnapshot(engine::Engine& engine);
 
 // The screen centre of an active UI object found by path ("Canvas/Button"); false if none.
 bool UiObjectCenter(engine::Engine& engine, const std::string& path, float& x, float& y, std::string* why);
+// Where the main camera shows an active scene object found by path: the centre of its collider (what
+// a touch ray must meet) or else its position, projected to screen pixels. False, with the reason,
+// when there is no such object or camera, or the point lies behind the camera or off the screen.
+bool SceneObjectScreenPoint(engine::Engine& engine, const std::string& path, float& x, float& y, std::string* why);
 
 }  // namespace sim

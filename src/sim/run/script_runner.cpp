@@ -9,19 +9,36 @@
 #include "platform/storage/key_value_store.h"
 #include "sim/ar/ar_room_simulation.h"
 #include "sim/host/app_host.h"
-#include "sim/input/scripted_input.h"
 #include "sim/run/trace_collector.h"
 #include "sim/trace/trace.h"
 
 namespace sim {
 
 ScriptRunner::ScriptRunner(AppHost& host, Trace& trace, TraceCollector& collector)
-    : host_(host), trace_(trace), collector_(collector) {}
+    : host_(host), trace_(trace), collector_(collector), inputs_(host, trace) {}
+
+namespace {
+// Thrown from a frame to end the run there; caught in Run, never outside this file.
+struct StopRequested {
+  ScriptRunner::Stop stop;
+};
+}  // namespace
 
 void ScriptRunner::Step() {
   host_.Step();
   collector_.AfterFrame();
   if (afterFrame_) afterFrame_();
+  if (stopCheck_)
+    if (std::optional<Stop> stop = stopCheck_()) throw StopRequested{std::move(*stop)};
+}
+
+std::optional<ScriptRunner::Stop> ScriptRunner::StepOnce() {
+  try {
+    Step();
+  } catch (const StopRequested& stop) {
+    return stop.stop;
+  }
+  return std::nullopt;
 }
 
 void ScriptRunner::StepFrames(int n) {
@@ -109,6 +126,21 @@ bool ScriptRunner::Holds(const Condition& c, size_t sinceEvent, bool sinceStart,
       seen = fmt::format("scale {:.3f}", x);
       break;
     }
+    case ConditionKind::Height: {
+      engine::Object* o = host_.Engine().FindByPath(c.text).Get();
+      if (!o) {
+        seen = fmt::format("no active object at {}", c.text);
+        break;
+      }
+      const float y = o->GetTransform().Position().y;
+      holds = y >= *c.number - 1e-5 && y <= *c.upper + 1e-5;
+      seen = fmt::format("height {:.4f}", y);
+      break;
+    }
+    case ConditionKind::Ar:
+      holds = eventSince("ar", [&](const TraceEvent& e) { return e.text.find(c.text) != std::string::npos; });
+      seen = "no such AR session event";
+      break;
     case ConditionKind::Quit:
       holds = s.quitRequested;
       seen = "the app did not ask to quit";
@@ -136,16 +168,16 @@ bool ScriptRunner::Holds(const Condition& c, size_t sinceEvent, bool sinceStart,
 
 static std::string Describe(const Condition& c) {
   static const char* names[] = {"scene", "state", "hint", "popup", "popup", "sound", "timeline",
-                                "log", "store", "active", "quit", "photo", "url", "scale"};
+                                "log", "store", "active", "quit", "photo", "url", "scale", "height", "ar"};
   std::string s = std::string(c.negated ? "no " : "") + names[static_cast<int>(c.kind)];
   if (!c.text.empty()) s += " " + c.text;
-  if (c.kind == ConditionKind::Scale) s += fmt::format(" between {} and {}", *c.number, *c.upper);
+  if (c.kind == ConditionKind::Scale || c.kind == ConditionKind::Height)
+    s += fmt::format(" between {} and {}", *c.number, *c.upper);
   else if (c.number) s += fmt::format(" = {}", *c.number);
   return s;
 }
 
 bool ScriptRunner::Execute(const Command& cmd, RunResult& result, const std::string& file) {
-  ScriptedInput& input = host_.Input();
   engine::Engine& e = host_.Engine();
   const glm::vec2 center(e.Screen().width / 2.0f, e.Screen().height / 2.0f);
   auto fail = [&](const std::string& message) {
@@ -154,12 +186,33 @@ bool ScriptRunner::Execute(const Command& cmd, RunResult& result, const std::str
     trace_.Add("fail", result.failure);
     return false;
   };
+  // The lasting commands are made of input commands, so a recorder sees them frame by frame.
+  auto give = [&](CommandKind kind, int finger = 0, glm::vec2 point = {}) {
+    Command c;
+    c.kind = kind;
+    c.finger = finger;
+    c.point = point;
+    inputs_.Apply(c, nullptr);
+  };
+  auto pose = [&](glm::vec3 position, const std::optional<glm::vec3>& look) {
+    Command c;
+    c.kind = CommandKind::Camera;
+    c.position = position;
+    c.look = look;
+    inputs_.Apply(c, nullptr);
+  };
   auto tapAt = [&](glm::vec2 p) {
-    input.Down(0, p);
+    give(CommandKind::Down, 0, p);
     Step();
-    input.Up(0);
+    give(CommandKind::Up, 0);
     Step();
   };
+  if (GivenInOneFrame(cmd.kind) || cmd.kind == CommandKind::Group) {
+    std::string error;
+    if (!inputs_.Apply(cmd, &error)) return fail(error);
+    if (cmd.kind == CommandKind::Group || AdvancesAFrame(cmd.kind)) Step();
+    return true;
+  }
   switch (cmd.kind) {
     case CommandKind::Wait:
       StepFrames(FramesFor(cmd.duration));
@@ -200,22 +253,17 @@ bool ScriptRunner::Execute(const Command& cmd, RunResult& result, const std::str
       tapAt({x, y});
       return true;
     }
-    case CommandKind::Down:
-      input.Down(cmd.finger, cmd.point);
-      Step();
+    case CommandKind::TapSceneObject: {
+      float x = 0, y = 0;
+      std::string why;
+      if (!SceneObjectScreenPoint(e, cmd.text, x, y, &why)) return fail("cannot tap: " + why);
+      tapAt({x, y});
       return true;
-    case CommandKind::Move:
-      input.MoveTo(cmd.finger, cmd.point);
-      Step();
-      return true;
-    case CommandKind::Up:
-      input.Up(cmd.finger);
-      Step();
-      return true;
+    }
     case CommandKind::Hold: {
-      input.Down(0, cmd.point);
+      give(CommandKind::Down, 0, cmd.point);
       StepFrames(std::max(1, FramesFor(cmd.duration)));
-      input.Up(0);
+      give(CommandKind::Up, 0);
       Step();
       return true;
     }
@@ -225,78 +273,55 @@ bool ScriptRunner::Execute(const Command& cmd, RunResult& result, const std::str
         return std::pair{cmd.point - glm::vec2(d / 2, 0), cmd.point + glm::vec2(d / 2, 0)};
       };
       auto [a, b] = place(cmd.from);
-      input.Down(0, a);
-      input.Down(1, b);
+      give(CommandKind::Down, 0, a);
+      give(CommandKind::Down, 1, b);
       Step();
       for (int i = 1; i <= n; ++i) {
         auto [p, q] = place(cmd.from + (cmd.to - cmd.from) * static_cast<float>(i) / static_cast<float>(n));
-        input.MoveTo(0, p);
-        input.MoveTo(1, q);
+        give(CommandKind::Move, 0, p);
+        give(CommandKind::Move, 1, q);
         Step();
       }
-      input.Up(0);
-      input.Up(1);
+      give(CommandKind::Up, 0);
+      give(CommandKind::Up, 1);
       Step();
       return true;
     }
-    case CommandKind::Back:
-      input.PressBack();
-      Step();
-      return true;
-    case CommandKind::Pause:
-    case CommandKind::Resume: {
-      const bool paused = cmd.kind == CommandKind::Pause;
-      if (paused) host_.Ar().PauseApp();
-      else host_.Ar().ResumeApp();
-      trace_.Add("app", paused ? "paused" : "resumed");
-      e.SendApplicationPause(paused);
-      Step();
-      return true;
-    }
-    case CommandKind::Camera:
-      if (cmd.look) host_.Ar().Camera().LookAt(cmd.position, *cmd.look);
-      else host_.Ar().Camera().pose.position = cmd.position;
-      return true;
     case CommandKind::Walk: {
       const int n = std::max(1, FramesFor(cmd.duration));
       const glm::vec3 from = host_.Ar().Camera().pose.position;
+      // The phone turns as it goes: the point it looks at moves from the one straight ahead (as far
+      // off as the new one) to the new one, so that a walk is never a snap turn.
+      glm::vec3 lookFrom{0.0f};
+      if (cmd.look) lookFrom = from + host_.Ar().Camera().Forward() * glm::length(*cmd.look - from);
       for (int i = 1; i <= n; ++i) {
-        const glm::vec3 p = from + (cmd.position - from) * (static_cast<float>(i) / static_cast<float>(n));
-        if (cmd.look) host_.Ar().Camera().LookAt(p, *cmd.look);
-        else host_.Ar().Camera().pose.position = p;
+        const float f = static_cast<float>(i) / static_cast<float>(n);
+        pose(from + (cmd.position - from) * f,
+             cmd.look ? std::optional<glm::vec3>(lookFrom + (*cmd.look - lookFrom) * f) : std::nullopt);
         Step();
       }
       return true;
     }
-    case CommandKind::TrackingLost:
-      host_.Ar().LoseTracking();
-      trace_.Add("ar", "tracking lost");
-      return true;
-    case CommandKind::TrackingRegained:
-      host_.Ar().RegainTracking();
-      trace_.Add("ar", "tracking regained");
-      return true;
-    case CommandKind::PictureStopped:
-    case CommandKind::PictureTracked: {
-      const auto& pictures = host_.Ar().GetRoom().pictures;
-      auto it = std::find_if(pictures.begin(), pictures.end(), [&](auto& p) { return p.databaseIndex == cmd.index; });
-      if (it == pictures.end()) return fail(fmt::format("the room has no picture of database index {}", cmd.index));
-      if (cmd.kind == CommandKind::PictureStopped) host_.Ar().StopPictureTracking(it->name);
-      else host_.Ar().ResumePictureTracking(it->name);
-      trace_.Add("ar", fmt::format("picture {} {}", it->name, cmd.kind == CommandKind::PictureStopped ? "stopped" : "tracked"));
-      return true;
-    }
-    case CommandKind::Frame:
-      if (frameRequest_) frameRequest_(cmd.text);
+    default:
       return true;
   }
-  return true;
 }
 
 RunResult ScriptRunner::Run(const Script& script) {
   RunResult result;
-  for (const Command& cmd : script.commands)
-    if (!Execute(cmd, result, script.file)) break;
+  int line = 0;
+  try {
+    for (const Command& cmd : script.commands) {
+      line = cmd.line;
+      if (!Execute(cmd, result, script.file)) break;
+    }
+  } catch (const StopRequested& stop) {
+    result.ok = false;
+    result.badInput = stop.stop.badInput;
+    // Bad input names its own file; anything else happened during the script's line.
+    result.failure = stop.stop.badInput ? stop.stop.reason : fmt::format("{}:{}: {}", script.file, line, stop.stop.reason);
+    trace_.Add("fail", result.failure);
+  }
   result.frames = host_.Engine().GetTime().FrameCount();
   result.simulatedSeconds = host_.Engine().GetTime().Seconds();
   return result;

@@ -7,6 +7,7 @@
 #include "platform/loop/engine.h"
 #include "platform/rx/unhandled.h"
 #include "platform/storage/key_value_store.h"
+#include "sim/ar/ar_room_simulation.h"
 #include "sim/device/sim_device.h"
 #include "sim/host/app_host.h"
 
@@ -17,6 +18,7 @@ bool Traced(DeviceCallKind kind) {
   switch (kind) {
     case DeviceCallKind::HasPermission:
     case DeviceCallKind::RequestPermission:
+    case DeviceCallKind::CameraRequest:
     case DeviceCallKind::RequestPhotoLibrary:
     case DeviceCallKind::GalleryPermission:
     case DeviceCallKind::GallerySave:
@@ -76,7 +78,7 @@ void TraceCollector::AfterFrame() {
   if (now.state != last_.state && now.state) trace_.Add("state", *now.state);
   if (now.timeline != last_.timeline && now.timeline) trace_.Add("timeline", *now.timeline);
   if (now.hint != last_.hint || (now.hint && now.hintText != last_.hintText)) {
-    if (now.hint) trace_.Add("hint", *now.hint, {{"text", now.hintText}});
+    if (now.hint) trace_.Add("hint", *now.hint, {{"shown", now.hintText}});  // "text" is the hint's name
     else trace_.Add("hint", "(hidden)");
   }
   // Popups: what closed, then what opened, by title.
@@ -95,6 +97,9 @@ void TraceCollector::AfterFrame() {
     trace_.Add("sound", r.clip, {{"source", r.source}, {"volume", fmt::format("{:.3f}", r.volume)},
                                  {"from", r.startSample > 0 ? "resumed" : "start"}});
   }
+  // What the AR session did (started, tracking limited and recovered, planes found and merged).
+  const auto& arLines = host_.Ar().Log();
+  for (; arLinesSeen_ < arLines.size(); ++arLinesSeen_) trace_.Add("ar", arLines[arLinesSeen_].text);
   const auto& calls = host_.Device().Calls().Calls();
   for (; callsSeen_ < calls.size(); ++callsSeen_) {
     const DeviceCall& c = calls[callsSeen_];

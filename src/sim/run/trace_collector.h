@@ -29,6 +29,7 @@ class TraceCollector {
   Trace& trace_;
   AppSnapshot last_;
   size_t soundsSeen_ = 0;
+  size_t arLinesSeen_ = 0;
   size_t callsSeen_ = 0;
   std::unique_ptr<Hooks> hooks_;
 };

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -43,8 +44,13 @@ bool Tokenize(const std::string& line, std::vector<std::string>& words, std::str
       words.push_back("\"" + w);  // a leading quote marks quoted words
       continue;
     }
+    if (c == ';') {
+      words.push_back(";");  // joins commands given in the same frame
+      ++i;
+      continue;
+    }
     size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != ';') ++i;
     words.push_back(line.substr(start, i - start));
   }
   return true;
@@ -60,22 +66,28 @@ bool ParseNumber(const std::string& w, double& out) {
   return end && *end == '\0' && std::isfinite(out);
 }
 
-bool ParseDuration(const std::string& w, Duration& d) {
+// The longest span a script may ask for, in any unit: a day of app time (2,592,000 frames). A
+// longer one is a typing slip, and would run for hours.
+constexpr double kMaxDurationSeconds = 86400;
+constexpr double kMaxDurationFrames = kMaxDurationSeconds * 30;
+
+enum class DurationParse { Ok, Malformed, TooLong };
+
+DurationParse ParseDuration(const std::string& w, Duration& d) {
   double v;
-  if (w.size() > 2 && w.ends_with("ms") && ParseNumber(w.substr(0, w.size() - 2), v) && v >= 0) {
-    d.seconds = v / 1000.0;
-    return true;
-  }
-  if (w.size() > 1 && w.back() == 's' && ParseNumber(w.substr(0, w.size() - 1), v) && v >= 0) {
-    d.seconds = v;
-    return true;
-  }
-  if (w.size() > 1 && w.back() == 'f' && ParseNumber(w.substr(0, w.size() - 1), v) && v >= 0 && v == std::floor(v) &&
-      v < 1e7) {
+  auto seconds = [&](double s) {
+    if (s > kMaxDurationSeconds) return DurationParse::TooLong;
+    d.seconds = s;
+    return DurationParse::Ok;
+  };
+  if (w.size() > 2 && w.ends_with("ms") && ParseNumber(w.substr(0, w.size() - 2), v) && v >= 0) return seconds(v / 1000.0);
+  if (w.size() > 1 && w.back() == 's' && ParseNumber(w.substr(0, w.size() - 1), v) && v >= 0) return seconds(v);
+  if (w.size() > 1 && w.back() == 'f' && ParseNumber(w.substr(0, w.size() - 1), v) && v >= 0 && v == std::floor(v)) {
+    if (v > kMaxDurationFrames) return DurationParse::TooLong;
     d.frames = static_cast<int>(v);
-    return true;
+    return DurationParse::Ok;
   }
-  return false;
+  return DurationParse::Malformed;
 }
 
 class LineParser {
@@ -113,11 +125,18 @@ class LineParser {
   bool Dur(Duration& d, std::string& error) {
     std::string w;
     if (!Word(w, "a duration (e.g. 1.5s, 500ms or 30f)", error)) return false;
-    if (!ParseDuration(w, d)) {
-      error = fmt::format("expected a duration (e.g. 1.5s, 500ms or 30f), found \"{}\"", Unquote(w));
-      return false;
+    switch (ParseDuration(w, d)) {
+      case DurationParse::Ok:
+        return true;
+      case DurationParse::TooLong:
+        error = fmt::format("the duration \"{}\" is too long (at most {:.0f}s, or {:.0f}f)", Unquote(w),
+                            kMaxDurationSeconds, kMaxDurationFrames);
+        return false;
+      case DurationParse::Malformed:
+        break;
     }
-    return true;
+    error = fmt::format("expected a duration (e.g. 1.5s, 500ms or 30f), found \"{}\"", Unquote(w));
+    return false;
   }
   bool Vec3(glm::vec3& v, std::string& error) {
     double x, y, z;
@@ -155,7 +174,7 @@ bool LineParser::ParseCondition(std::string& error) {
   Condition& c = cmd_.condition;
   if (Keyword("no")) c.negated = true;
   std::string kind;
-  if (!Word(kind, "a condition (scene, state, hint, popup, sound, timeline, log, store, active, scale, quit, photo, url)", error))
+  if (!Word(kind, "a condition (scene, state, hint, popup, sound, timeline, log, store, active, scale, height, ar, quit, photo, url)", error))
     return false;
   if (kind == "scene") {
     c.kind = ConditionKind::Scene;
@@ -214,6 +233,20 @@ bool LineParser::ParseCondition(std::string& error) {
     c.upper = high;
     return true;
   }
+  if (kind == "height") {
+    c.kind = ConditionKind::Height;
+    double low, high;
+    if (!Text(c.text, "an object path", error) || !Number(low, "the lowest height", error) ||
+        !Number(high, "the highest height", error))
+      return false;
+    c.number = low;
+    c.upper = high;
+    return true;
+  }
+  if (kind == "ar") {
+    c.kind = ConditionKind::Ar;
+    return Text(c.text, "the text of an AR session event", error);
+  }
   if (kind == "quit") {
     c.kind = ConditionKind::Quit;
     return true;
@@ -253,6 +286,10 @@ bool LineParser::Parse(std::string& error) {
     if (Keyword("center")) {
       c.kind = CommandKind::TapCenter;
       return End(error);
+    }
+    if (Keyword("object")) {
+      c.kind = CommandKind::TapSceneObject;
+      return Text(c.text, "a scene object's path", error) && End(error);
     }
     if (More() && IsQuoted(w_[pos_])) {
       c.kind = CommandKind::TapObject;
@@ -356,19 +393,164 @@ Script ParseScript(const std::string& text, const std::string& file, std::vector
       continue;
     }
     if (words.empty()) continue;
+    if (words[0] == "options") {
+      if (!script.commands.empty()) {
+        errors.push_back({file, number, "\"options\" must come before the first command"});
+        continue;
+      }
+      for (size_t i = 1; i < words.size(); ++i) script.options.push_back(Unquote(words[i]));
+      continue;
+    }
+    // Commands joined by ';' make one group; a single command stands alone.
+    std::vector<std::vector<std::string>> parts(1);
+    for (auto& w : words) {
+      if (w == ";") parts.emplace_back();
+      else parts.back().push_back(w);
+    }
     Command cmd;
     cmd.line = number;
     cmd.source = line;
-    if (!LineParser(words, cmd).Parse(error)) {
-      errors.push_back({file, number, error});
+    if (parts.size() == 1) {
+      if (!LineParser(words, cmd).Parse(error)) errors.push_back({file, number, error});
+      else script.commands.push_back(std::move(cmd));
       continue;
     }
-    script.commands.push_back(std::move(cmd));
+    cmd.kind = CommandKind::Group;
+    for (auto& part : parts) {
+      if (part.empty()) {
+        error = "an empty command between ';'";
+        break;
+      }
+      Command sub;
+      sub.line = number;
+      sub.source = line;
+      if (!LineParser(part, sub).Parse(error)) break;
+      if (!GivenInOneFrame(sub.kind)) {
+        error = fmt::format("\"{}\" cannot be joined with ';' (it takes frames of its own)", Unquote(part[0]));
+        break;
+      }
+      cmd.group.push_back(std::move(sub));
+    }
+    if (cmd.group.size() != parts.size()) errors.push_back({file, number, error});
+    else script.commands.push_back(std::move(cmd));
   }
   return script;
 }
 
+bool GivenInOneFrame(CommandKind kind) {
+  switch (kind) {
+    case CommandKind::Down:
+    case CommandKind::Move:
+    case CommandKind::Up:
+    case CommandKind::Back:
+    case CommandKind::Pause:
+    case CommandKind::Resume:
+    case CommandKind::Camera:
+    case CommandKind::TrackingLost:
+    case CommandKind::TrackingRegained:
+    case CommandKind::PictureStopped:
+    case CommandKind::PictureTracked:
+    case CommandKind::Frame:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool AdvancesAFrame(CommandKind kind) {
+  switch (kind) {
+    case CommandKind::Camera:
+    case CommandKind::TrackingLost:
+    case CommandKind::TrackingRegained:
+    case CommandKind::PictureStopped:
+    case CommandKind::PictureTracked:
+    case CommandKind::Frame:
+    case CommandKind::Expect:
+      return false;
+    default:
+      return true;
+  }
+}
+
+namespace {
+
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string FormatCommand(const Command& c) {
+  // Floats print in their shortest form that reads back as the same float.
+  auto point = [&] { return fmt::format("{} {}", c.point.x, c.point.y); };
+  auto vec = [](const glm::vec3& v) { return fmt::format("{} {} {}", v.x, v.y, v.z); };
+  auto duration = [&] {
+    return c.duration.frames >= 0 ? fmt::format("{}f", c.duration.frames) : fmt::format("{}s", c.duration.seconds);
+  };
+  switch (c.kind) {
+    case CommandKind::Down:
+      return fmt::format("down {} {}", c.finger, point());
+    case CommandKind::Move:
+      return fmt::format("move {} {}", c.finger, point());
+    case CommandKind::Up:
+      return fmt::format("up {}", c.finger);
+    case CommandKind::Back:
+      return "back";
+    case CommandKind::Pause:
+      return "pause";
+    case CommandKind::Resume:
+      return "resume";
+    case CommandKind::Camera:
+      return c.look ? fmt::format("camera {} look {}", vec(c.position), vec(*c.look))
+                    : fmt::format("camera {}", vec(c.position));
+    case CommandKind::TrackingLost:
+      return "tracking lost";
+    case CommandKind::TrackingRegained:
+      return "tracking regained";
+    case CommandKind::PictureStopped:
+      return fmt::format("picture stopped {}", c.index);
+    case CommandKind::PictureTracked:
+      return fmt::format("picture tracked {}", c.index);
+    case CommandKind::Frame:
+      return c.text.empty() ? "frame" : "frame " + Quoted(c.text);
+    case CommandKind::Wait:
+      return "wait " + duration();
+    case CommandKind::TapPoint:
+      return "tap " + point();
+    case CommandKind::TapCenter:
+      return "tap center";
+    case CommandKind::TapObject:
+      return "tap " + Quoted(c.text);
+    case CommandKind::TapSceneObject:
+      return "tap object " + Quoted(c.text);
+    case CommandKind::Hold:
+      return fmt::format("hold {} {}", point(), duration());
+    case CommandKind::Pinch:
+      return fmt::format("pinch {} {} {} {}", point(), c.from, c.to, duration());
+    case CommandKind::Walk:
+      return c.look ? fmt::format("walk {} {} look {}", vec(c.position), duration(), vec(*c.look))
+                    : fmt::format("walk {} {}", vec(c.position), duration());
+    case CommandKind::Group: {
+      std::string out;
+      for (const Command& sub : c.group) out += (out.empty() ? "" : "; ") + FormatCommand(sub);
+      return out;
+    }
+    default:
+      return c.source;  // the rest are written by hand, not recorded
+  }
+}
+
 bool LoadScript(const std::string& path, Script& script, std::vector<ScriptError>& errors) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    errors.push_back({path, 0, "is a folder, not a script"});
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     errors.push_back({path, 0, "cannot be read"});

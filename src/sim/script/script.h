@@ -15,14 +15,14 @@ struct Duration {
   int frames = -1;  // >= 0 when given in frames
 };
 
-enum class ConditionKind { Scene, State, Hint, Popup, AnyPopup, Sound, Timeline, Log, Store, Active, Quit, Photo, Url, Scale };
+enum class ConditionKind { Scene, State, Hint, Popup, AnyPopup, Sound, Timeline, Log, Store, Active, Quit, Photo, Url, Scale, Height, Ar };
 
 struct Condition {
   ConditionKind kind = ConditionKind::Scene;
   bool negated = false;  // "no ..."
   std::string text;      // scene, state, hint, popup title, clip, timeline, log text, store key, object path
-  std::optional<double> number;  // store value; the low end of a scale range
-  std::optional<double> upper;   // the high end of a scale range
+  std::optional<double> number;  // store value; the low end of a scale or height range
+  std::optional<double> upper;   // the high end of a scale or height range
 };
 
 enum class CommandKind {
@@ -32,6 +32,7 @@ enum class CommandKind {
   TapPoint,    // tap <x> <y>
   TapCenter,   // tap center
   TapObject,   // tap "<ui path>"
+  TapSceneObject,  // tap object "<scene object path>": where the main camera shows it
   Down, Move, Up,  // down <finger> <x> <y> / move <finger> <x> <y> / up <finger>
   Hold,        // hold <x> <y> <duration>
   Pinch,       // pinch <x> <y> <from> <to> <duration>
@@ -42,6 +43,7 @@ enum class CommandKind {
   TrackingLost, TrackingRegained,
   PictureStopped, PictureTracked,  // picture stopped|tracked <index>
   Frame,       // frame [name]: render a frame now
+  Group,       // commands joined by ';': given in the same frame, which then advances once
 };
 
 struct Command {
@@ -57,7 +59,16 @@ struct Command {
   std::optional<glm::vec3> look;
   int index = 0;
   std::string text;
+  std::vector<Command> group;  // a Group's commands, in order
 };
+
+// Commands that can be joined with ';' (they take effect in the frame and take no frames of their own).
+bool GivenInOneFrame(CommandKind kind);
+// Whether a line of that command alone advances the frame (camera, tracking, pictures and frame
+// take effect in the next frame without advancing one).
+bool AdvancesAFrame(CommandKind kind);
+// The command as a script line that parses back to the same command (the recorder writes these).
+std::string FormatCommand(const Command& command);
 
 struct ScriptError {
   std::string file;
@@ -68,6 +79,9 @@ struct ScriptError {
 
 struct Script {
   std::string file;
+  // The words of an "options" line before the first command: the run options of a recorded
+  // session, which `velkin-sim run` uses where its own command line is silent.
+  std::vector<std::string> options;
   std::vector<Command> commands;
 };
 

@@ -50,6 +50,11 @@ void Trace::Add(std::string kind, std::string text, std::vector<std::pair<std::s
   events_.push_back(std::move(e));
 }
 
+void Trace::Flush() {
+  if (echo_) std::fflush(echo_);
+  if (json_) std::fflush(json_);
+}
+
 bool Trace::Has(const std::string& kind, const std::string& text, size_t from) const {
   for (size_t i = from; i < events_.size(); ++i)
     if (events_[i].kind == kind && events_[i].text == text) return true;

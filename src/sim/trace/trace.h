@@ -35,6 +35,8 @@ class Trace {
   const std::vector<TraceEvent>& Events() const { return events_; }
   // Events of one kind since index `from`.
   bool Has(const std::string& kind, const std::string& text, size_t from = 0) const;
+  // Pushes written lines out to their files (a live session, watched while it runs).
+  void Flush();
   void Close();
   ~Trace() { Close(); }
 

@@ -44,8 +44,11 @@ TEST_F(StartChecks, RefusedCameraOnAndroidOpensBothPopupsAndTheTopOneLeadsToTheT
   RefuseCamera();
   StartAr("AR", RuntimePlatform::Android);
   engine::ObjectHandle canvas = AddMessageCanvas();
+  // The controller's first frame makes the rig, whose session starts; the next frame's status is
+  // the error. Both watches fire in that frame, the unsupported-device one first.
   Frames(1);
-  // Both watches fire in the frame the error status appears, the unsupported-device one first.
+  EXPECT_EQ(log.Count(kUnsupportedLine), 0) << "no status before the session has started";
+  Frames(1);
   ASSERT_EQ(log.Count(kUnsupportedLine), 1);
   ASSERT_EQ(log.Count(kCameraLine), 1);
   EXPECT_LT(LineIndex(kUnsupportedLine), LineIndex(kCameraLine));

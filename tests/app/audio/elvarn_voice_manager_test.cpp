@@ -110,6 +110,17 @@ TEST_F(Voice, AFinishedClipIsReleased) {
   EXPECT_FALSE(host->Resources().IsResident("VOICE/short"));
 }
 
+TEST_F(Voice, AVoiceCuedOverAnotherReleasesTheOneItReplaces) {
+  voice->PlayVoice("long");
+  Frames(3);
+  voice->PlayVoice("short");
+  EXPECT_EQ(source->Clip()->name, "VOICE/short");
+  EXPECT_FALSE(host->Resources().IsResident("VOICE/long"));
+  EXPECT_TRUE(host->Resources().IsResident("VOICE/short"));
+  voice->PlayVoice("short");  // the same clip again stays
+  EXPECT_TRUE(host->Resources().IsResident("VOICE/short"));
+}
+
 TEST_F(Voice, ResetStopsAtOnceAndLeavesTheMouthAsItWas) {
   voice->PlayVoice("long");
   Frames(5);

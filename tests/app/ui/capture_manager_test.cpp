@@ -49,15 +49,19 @@ TEST_F(Capture, ThePhotoHoldsTheSceneWithoutHudHintOrTransitionOverlay) {
 
 struct ScreenSize {
   int width, height;
+  double divisor = 1;  // the live view's rendering size is the native size over this (1.25 in AR scenes)
 };
 
 class CaptureSize : public CaptureFlow, public ::testing::WithParamInterface<ScreenSize> {};
 
-// The preview is 1920 UI units high times its template scale, whatever the screen.
+// The photo has the panel's native size even where the live view is rendered smaller, and the preview
+// is 1920 UI units high times its template scale, whatever the screen.
 TEST_P(CaptureSize, ThePhotoIsTheWholeScreenAndThePreviewScalesItTo1920Units) {
   const ScreenSize s = GetParam();
   StartApp(s.width, s.height);
   REQUIRE_FRAMES();
+  const int liveWidth = static_cast<int>(s.width / s.divisor), liveHeight = static_cast<int>(s.height / s.divisor);
+  engine().Screen().SetResolution(liveWidth, liveHeight, true);
   ASSERT_NO_FATAL_FAILURE(BuildScene());
   auto* preview = TakePhoto();
   ASSERT_TRUE(preview);
@@ -74,13 +78,19 @@ TEST_P(CaptureSize, ThePhotoIsTheWholeScreenAndThePreviewScalesItTo1920Units) {
   EXPECT_FLOAT_EQ(rect->Scale().x, kTemplateScale * 1920.0f / s.height);
   EXPECT_FLOAT_EQ(rect->Scale().y, kTemplateScale * 1920.0f / s.height);
   EXPECT_FLOAT_EQ(rect->Size().y * rect->Scale().y, kTemplateScale * 1920.0f);
+  // The live view keeps its own size, and the next frame is drawn at it.
+  EXPECT_EQ(engine().Screen().width, liveWidth);
+  EXPECT_EQ(engine().Screen().height, liveHeight);
+  EXPECT_EQ(engine::ScreenCapture::Of(engine()).Capture()->height, liveHeight);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CaptureSize,
                          ::testing::Values(ScreenSize{1080, 2340}, ScreenSize{1080, 1920},
-                                           ScreenSize{864, 1536}, ScreenSize{1170, 2532}),
+                                           ScreenSize{864, 1536}, ScreenSize{1170, 2532},
+                                           ScreenSize{1080, 2340, 1.25}, ScreenSize{1080, 1920, 1.25}),
                          [](const auto& info) {
-                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
+                                  (info.param.divisor != 1 ? "Reduced" : "");
                          });
 
 TEST_F(Capture, PressesWithinASecondTakeOnePhoto) {

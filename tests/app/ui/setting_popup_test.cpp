@@ -39,6 +39,46 @@ TEST_F(SettingPopupTest, SlidersStartAtTheCurrentVolumes) {
   EXPECT_FLOAT_EQ(setting->voiceSlider->Value(), 0.7f);
 }
 
+// Each slider shows its level: a fill from its left edge to the value and a handle at the value, drawn
+// over the track, and both follow a finger dragging the slider.
+TEST_F(SettingPopupTest, SlidersShowTheirLevelWithAFillAndAHandle) {
+  auto expectLevel = [](engine::Slider& slider, float level, const char* name) {
+    SCOPED_TRACE(name);
+    const auto track = engine::UiRect::Of(slider.GetObject())->GetScreenRect();
+    ASSERT_TRUE(slider.fillRect && slider.handleRect && track);
+    const auto fill = slider.fillRect->GetScreenRect();
+    const auto handle = slider.handleRect->GetScreenRect();
+    ASSERT_TRUE(fill && handle);
+    const float at = track->min.x + level * track->Size().x;
+    EXPECT_NEAR(fill->min.x, track->min.x, 0.5f);
+    EXPECT_NEAR(fill->max.x, at, 0.5f);
+    EXPECT_NEAR(handle->Center().x, at, 0.5f);
+    EXPECT_NEAR(handle->Center().y, track->Center().y, 0.5f);
+    // Drawn: enabled images on active objects, after (over) the track.
+    for (engine::UiRect* part : {slider.fillRect.Get(), slider.handleRect.Get()}) {
+      EXPECT_TRUE(part->GetObject().ActiveInHierarchy());
+      auto* image = dynamic_cast<engine::Image*>(part->GetGraphic());
+      ASSERT_TRUE(image && image->Enabled());
+      EXPECT_GT(image->color.a, 0.9f);
+      EXPECT_FALSE(image->RaycastTarget()) << "the slider itself takes the finger";
+    }
+  };
+  expectLevel(*setting->bgmSlider, 0.4f, "bgm");
+  expectLevel(*setting->voiceSlider, 0.7f, "voice");
+
+  const auto track = engine::UiRect::Of(setting->bgmSlider->GetObject())->GetScreenRect();
+  const glm::vec2 from(track->min.x + 0.4f * track->Size().x, track->Center().y);
+  const glm::vec2 to(track->min.x + 0.85f * track->Size().x, track->Center().y);
+  host->Input().Down(0, from);
+  Frames(1);
+  host->Input().MoveTo(0, to);
+  Frames(1);
+  host->Input().Up(0);
+  Frames(1);
+  EXPECT_NEAR(setting->bgmSlider->Value(), 0.85f, 0.01f);
+  expectLevel(*setting->bgmSlider, setting->bgmSlider->Value(), "bgm dragged");
+}
+
 TEST_F(SettingPopupTest, MovingASliderChangesTheVolumeAtOnce) {
   setting->bgmSlider->SetValue(0.9f);
   setting->voiceSlider->SetValue(0.1f);

@@ -32,7 +32,10 @@ class FakeArCore final : public ArCoreService {
   }
   Pose CameraPose() const override { return camera; }
   float CameraVerticalFovDegrees() const override { return fov; }
+  void StartSession() override { ++sessionsStarted; }
+  void StopSession() override { ++sessionsStopped; }
   SessionStatus Status() const override { return SessionStatus::Tracking; }
+  TrackingFailureReason TrackingFailure() const override { return TrackingFailureReason::None; }
   bool HasAndroidPermission(std::string_view) const override { return true; }
   void RequestAndroidPermission(std::string_view) override {}
   void SetPlaneFindingMode(PlaneFindingMode m) override { mode = m; }
@@ -57,6 +60,7 @@ class FakeArCore final : public ArCoreService {
   bool PointCloudUpdatedThisFrame() const override { return false; }
   std::span<const glm::vec3> PointCloudPoints() const override { return {}; }
 
+  int sessionsStarted = 0, sessionsStopped = 0;
   std::int64_t lastTick = -1;
   std::vector<bool> pending;
   HandlerList<bool> pause;
@@ -138,10 +142,16 @@ TEST_F(ArBridgeTest, TheArCameraPutsTheMainCameraOnTheDevicePose) {
   EXPECT_NEAR(camera->GetTransform().EulerAngles().x, 30.0f, 1e-3f);
 }
 
-TEST_F(ArBridgeTest, TheSessionAppliesItsPlaneFinding) {
-  ArSession& session = Create("Session")->AddComponent<ArSession>();
+TEST_F(ArBridgeTest, TheSessionStartsWithItsPlaneFindingAndStopsWithItsObject) {
+  ObjectHandle rig = Create("Session");
+  ArSession& session = rig->AddComponent<ArSession>();
   EXPECT_EQ(session.planeFindingMode, PlaneFindingMode::Horizontal);
   EXPECT_EQ(service.mode, PlaneFindingMode::Horizontal);
+  EXPECT_EQ(service.sessionsStarted, 1);
+  EXPECT_EQ(service.sessionsStopped, 0);
+  engine->Destroy(rig);
+  Frames(1);
+  EXPECT_EQ(service.sessionsStopped, 1);
 }
 
 }  // namespace

@@ -45,6 +45,23 @@ TEST_P(ScreenCentreRay, IsTheCamerasForwardFromItsNearPlane) {
   EXPECT_NEAR(glm::distance(ray.origin, GetParam().position + forward * camera->nearClip), 0, 1e-5);
 }
 
+// Projecting a point along a pixel's ray gives that pixel back, at its depth; behind the camera nothing.
+TEST_P(ScreenCentreRay, WorldToScreenPointInvertsTheRay) {
+  camera->GetTransform().SetLocalPosition(GetParam().position);
+  camera->GetTransform().SetLocalEulerAngles(GetParam().euler);
+  const glm::vec3 forward = camera->GetTransform().Forward();
+  for (const glm::vec2 pixel : {glm::vec2(540, 1170), glm::vec2(0, 0), glm::vec2(1080, 2340), glm::vec2(200, 1900)}) {
+    const Ray ray = camera->ScreenPointToRay(pixel);
+    const glm::vec3 point = ray.origin + ray.direction * 3.0f;
+    const std::optional<glm::vec3> p = camera->WorldToScreenPoint(point);
+    ASSERT_TRUE(p.has_value());
+    EXPECT_NEAR(p->x, pixel.x, 1e-2);
+    EXPECT_NEAR(p->y, pixel.y, 1e-2);
+    EXPECT_NEAR(p->z, glm::dot(point - GetParam().position, forward), 1e-4);
+  }
+  EXPECT_FALSE(camera->WorldToScreenPoint(GetParam().position - forward).has_value());
+}
+
 INSTANTIATE_TEST_SUITE_P(Poses, ScreenCentreRay,
                          ::testing::Values(PoseCase{"Identity", {0, 0, 0}, {0, 0, 0}},
                                            PoseCase{"LookingDown", {0, 1.4f, 0}, {60, 0, 0}},

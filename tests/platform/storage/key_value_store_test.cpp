@@ -210,7 +210,7 @@ TEST_F(KeyValueStoreTest, ObserverSeesEveryWriteAndFlush) {
   store->SetInt("closing", 1);
   store.reset();  // the closing flush is not reported
   EXPECT_EQ(seen, (std::vector<std::string>{"set-int tutorial_comp 1", "set-float seVolume 0.25",
-                                            "delete tutorial_comp ", "delete-all  ", "flush  ",
+                                            "delete tutorial_comp ", "delete-all  ", "flush  stored",
                                             "set-int closing 1"}));
 }
 
@@ -250,7 +250,7 @@ TEST_F(KeyValueStoreTest, UnusablePathKeepsWorkingInMemory) {
   ASSERT_EQ(log.Errors().size(), 1u);
   EXPECT_NE(log.Errors()[0].find(file.string()), std::string::npos) << log.Errors()[0];
   store->SetInt("a", 3);
-  EXPECT_TRUE(store->Flush());
+  EXPECT_FALSE(store->Flush());  // kept for this run, but not stored
   EXPECT_EQ(store->GetInt("a"), 3);
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/device/screen.h"
 #include "platform/object/transform.h"
+#include "platform/ui/ui_raycast.h"
 #include "ui_fixture.h"
 
 using namespace engine;
@@ -26,6 +27,7 @@ struct ScreenCase {
   int width, height;
   float match;
   float scale;  // expected pixels per UI unit
+  ScreenMatchMode mode = ScreenMatchMode::MatchWidthOrHeight;
 };
 
 class CanvasScaling : public UiTest, public ::testing::WithParamInterface<ScreenCase> {};
@@ -35,6 +37,7 @@ TEST_P(CanvasScaling, RectsFollowTheScreen) {
   engine->Screen().SetNativeSize(c.width, c.height);
   ObjectHandle canvas = MakeCanvas("Canvas");
   canvas->GetComponent<Canvas>()->matchWidthOrHeight = c.match;
+  canvas->GetComponent<Canvas>()->screenMatchMode = c.mode;
   ObjectHandle box = MakeImage("Box", canvas, {100, -300}, {200, 100});
 
   EXPECT_NEAR(canvas->GetComponent<Canvas>()->ScaleFactor(engine->Screen()), c.scale, 1e-5);
@@ -56,8 +59,51 @@ INSTANTIATE_TEST_SUITE_P(Screens, CanvasScaling,
                                            ScreenCase{"TallPhoneHalfway", 1080, 2340, 0.5f,
                                                       std::sqrt(2340 / 1920.0f)},
                                            ScreenCase{"ArResolution", 864, 1536, 0, 0.8f},
-                                           ScreenCase{"SmallPhone", 720, 1280, 1, 2 / 3.0f}),
+                                           ScreenCase{"SmallPhone", 720, 1280, 1, 2 / 3.0f},
+                                           // Expand: the smaller scale, whatever the match says.
+                                           ScreenCase{"ExpandTallPhone", 1080, 2340, 0.5f, 1, ScreenMatchMode::Expand},
+                                           ScreenCase{"ExpandTablet", 1536, 2048, 0.5f, 2048 / 1920.0f,
+                                                      ScreenMatchMode::Expand},
+                                           ScreenCase{"ExpandArResolution", 864, 1872, 0, 0.8f, ScreenMatchMode::Expand}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A rect anchored to a corner or edge of the screen keeps its distance from it on every screen, and
+// the hit test finds it where it is drawn (a leaf directly on the canvas, and a child of an anchored
+// panel, which the hit test reaches through another path).
+TEST_P(CanvasScaling, AnchoredRectsKeepTheirDistanceFromTheEdges) {
+  const ScreenCase& c = GetParam();
+  engine->Screen().SetNativeSize(c.width, c.height);
+  ObjectHandle canvas = MakeCanvas("Canvas");
+  canvas->GetComponent<Canvas>()->matchWidthOrHeight = c.match;
+  canvas->GetComponent<Canvas>()->screenMatchMode = c.mode;
+  struct Corner {
+    glm::vec2 anchor;
+    glm::vec2 offset;  // of the rect's centre from the anchor point, in UI units
+  };
+  const Corner corners[] = {{{0, 1}, {60, -40}}, {{1, 1}, {-60, -40}}, {{1, 0}, {-60, 40}},
+                            {{0, 0}, {60, 40}},  {{0.5f, 1}, {0, -40}}, {{0.5f, 0.5f}, {0, 0}}};
+  const glm::vec2 screen(c.width, c.height);
+  for (const Corner& k : corners) {
+    ObjectHandle box = MakeImage("Box", canvas, k.offset, {100, 60});
+    box->GetComponent<UiRect>()->SetAnchor(k.anchor);
+    const glm::vec2 centre = screen * k.anchor + k.offset * c.scale;
+    ExpectRect(box->GetComponent<UiRect>()->GetScreenRect(), centre - glm::vec2(50, 30) * c.scale,
+               centre + glm::vec2(50, 30) * c.scale, 1e-2f);
+    EXPECT_EQ(RaycastUi(centre, engine->Screen()).object, box);
+
+    // The same through a panel anchored there: the child sits at the panel's own top right.
+    ObjectHandle panel = MakeImage("Panel", canvas, k.offset, {100, 60});
+    panel->GetComponent<UiRect>()->SetAnchor(k.anchor);
+    ObjectHandle child = MakeImage("Child", panel, {-10, -10}, {20, 20});
+    child->GetComponent<UiRect>()->SetAnchor({1, 1});
+    const glm::vec2 childCentre = centre + glm::vec2(40, 20) * c.scale;
+    ExpectRect(child->GetComponent<UiRect>()->GetScreenRect(), childCentre - glm::vec2(10) * c.scale,
+               childCentre + glm::vec2(10) * c.scale, 1e-2f);
+    EXPECT_EQ(RaycastUi(childCentre, engine->Screen()).object, child);
+    box->SetActive(false);
+    panel->SetActive(false);
+  }
+}
 
 TEST_F(UiTest, ResolutionChangeRescalesAtOnce) {
   ObjectHandle canvas = MakeCanvas("Canvas");

@@ -42,21 +42,31 @@ inline RoomPicture Picture(int databaseIndex, std::string name, glm::vec3 positi
   return p;
 }
 
-// Tracking at once, and every found plane at full size: tests of other things need no waiting.
+// Tracking at once, every found plane at its full size and true pose, no pose noise, and a bare
+// view or a jump of the camera tracked as well as any: tests of other things need no waiting.
 inline ArSimConfig QuickConfig() {
   ArSimConfig c;
   c.initializeSeconds = 0.0;
-  c.planeInitialFraction = 1.0f;
-  c.planeGrowSeconds = 0.0;
+  c.planeSeenMargin = 100.0f;
+  c.planeHeightError = 0.0f;
+  c.planeYawErrorDegrees = 0.0f;
+  c.minFeaturePoints = 0;
+  c.maxSpeed = 1e6f;
+  c.maxTurnDegreesPerSecond = 1e6f;
+  c.poseNoiseMetres = 0.0f;
+  c.poseNoiseDegrees = 0.0f;
+  c.driftMetresPerMinute = 0.0f;
   return c;
 }
 
-// Frames at 30 per second, time computed from the frame count as the frame loop does.
+// Frames at 30 per second, time computed from the frame count as the frame loop does. The first
+// frame it runs starts the service's session, as an AR scene's rig does.
 struct FrameClock {
   std::int64_t frame = 0;
 
   double Time() const { return static_cast<double>(frame) / 30.0; }
   void Run(engine::ar::ArService& service, int frames = 1) {
+    if (frame == 0) service.StartSession();
     for (int i = 0; i < frames; ++i) {
       service.Tick(frame, Time());
       ++frame;

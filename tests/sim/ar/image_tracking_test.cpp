@@ -230,15 +230,17 @@ TEST_F(ArKitImages, ResetRemovesAnchorsAndTheyComeBackAsNewOnes) {
   EXPECT_NE(identifiers_[0], identifiers_[2]);
 }
 
-TEST_F(ArKitImages, ANewSessionsListenerHearsThePicturesAddedAgain) {
+TEST_F(ArKitImages, ANewSessionAddsThePicturesAgainWithoutRemovingTheOldOnes) {
   LookAtMarker(service_.Simulation());
   Run();
   Take();
-  // The next AR scene registers its own handlers: its session adds the anchors afresh.
-  std::vector<std::string> next;
-  auto connection = service_.OnImageAnchorAdded([&](const ImageAnchor& a) { next.push_back(a.referenceName); });
+  // The next AR scene starts its own session: it adds the anchors afresh, under new identifiers.
+  service_.StopSession();
+  service_.StartSession();
   Run();
-  EXPECT_THAT(next, ::testing::ElementsAre("marker"));
+  EXPECT_THAT(Take(), ::testing::ElementsAre("added marker tracked"));
+  ASSERT_EQ(identifiers_.size(), 2u);
+  EXPECT_NE(identifiers_[0], identifiers_[1]);
 }
 
 class ArKitImagesWithPoster : public ArKitImages {

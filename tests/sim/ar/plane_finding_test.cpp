@@ -94,29 +94,34 @@ TEST_F(PlaneFinding, APlaneCoveredByANearerOneIsNotSeenThroughIt) {
   EXPECT_FALSE(service.Simulation().Planes().PlaneOf("floor"));
 }
 
-TEST(PlaneEstimate, GrowsFromTheFirstEstimateToTheRealOutline) {
+TEST(PlaneEstimate, GrowsAsMoreOfTheSurfaceIsSeenButNeverPastIt) {
+  // A 2 x 12 m corridor floor: the first estimate is what the camera saw around its start; walking
+  // along it, the estimate grows to take in what is seen, and stops at the floor's real end.
+  Room room;
+  room.planes.push_back(testing::RectPlane("floor", 0.0f, {0.0f, 0.0f}, {2.0f, 12.0f}));
   ArSimConfig config = QuickConfig();
-  config.planeInitialFraction = 0.5f;
-  config.planeGrowSeconds = 2.0;
-  SimArCoreService service(FloorAndTable(), {}, config);
-  service.Simulation().Camera().LookAt(kEye, {0.0f, 0.0f, 0.2f});
+  config.planeSeenMargin = 0.5f;
+  config.planeGrowSpeed = 2.0f;
+  SimArCoreService service(room, {}, config);
+  SimCamera& camera = service.Simulation().Camera();
+  camera.LookAt({0.0f, 1.4f, -5.0f}, {0.0f, 0.0f, -4.0f});
   FrameClock clock;
   clock.Run(service, 31);
-  auto first = service.Simulation().Planes().PlaneOf("floor");
+  const auto first = service.Simulation().Planes().PlaneOf("floor");
   ASSERT_TRUE(first);
-  EXPECT_FLOAT_EQ(first->extentX, 2.0f);
-  EXPECT_FLOAT_EQ(first->extentZ, 2.5f);
-  clock.Run(service, 30);
-  auto half = service.Plane(first->id);
-  ASSERT_TRUE(half);
-  EXPECT_NEAR(half->extentX, 3.0f, 1e-4f);
+  EXPECT_LT(first->extentZ, 6.0f) << "only the near end has been seen";
+  for (int i = 0; i < 120; ++i) {
+    const float z = -5.0f + 9.0f * static_cast<float>(i) / 120.0f;
+    camera.LookAt({0.0f, 1.4f, z}, {0.0f, 0.0f, z + 1.0f});
+    clock.Run(service);
+  }
   clock.Run(service, 60);
-  auto full = service.Plane(first->id);
-  EXPECT_FLOAT_EQ(full->extentX, 4.0f);
-  EXPECT_FLOAT_EQ(full->extentZ, 5.0f);
-  ASSERT_EQ(full->polygon.size(), 4u);
-  EXPECT_FLOAT_EQ(full->polygon[2].x, 2.0f);
-  EXPECT_FLOAT_EQ(full->polygon[2].y, 2.5f);
+  const auto grown = service.Plane(first->id);
+  ASSERT_TRUE(grown);
+  EXPECT_GT(grown->extentZ, first->extentZ + 4.0f);
+  EXPECT_LE(grown->extentZ, 12.0f + 1e-4f);
+  EXPECT_LE(grown->extentX, 2.0f + 1e-4f);
+  EXPECT_EQ(service.Simulation().Planes().FoundCount(), 1u) << "seen bit by bit, it stays one plane";
 }
 
 class ArKitPlaneReset : public ::testing::Test {

@@ -122,3 +122,44 @@ TEST_F(CommandLine, SameScriptAndSeedGiveTheSameTraceTwice) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scene seen by a camera at the origin looking along +z: an object ahead of it, one behind, one far
+// to the side and two of the same name under different parents.
+class TapObjectCommand : public CommandLine, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {
+ protected:
+  TapObjectCommand() {
+    content.Write("scenes/Title.json", R"({"objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+      {"name": "Ahead", "position": [0, 0, 3]},
+      {"name": "Behind", "position": [0, 0, -3]},
+      {"name": "Aside", "position": [10, 0, 3]},
+      {"name": "A", "children": [{"name": "Twin", "position": [0, 0, 3]}]},
+      {"name": "B", "children": [{"name": "Twin", "position": [0, 0, 3]}]}]})");
+  }
+};
+
+TEST_P(TapObjectCommand, FailsNamingTheLineAndWhy) {
+  auto args = Common();
+  args.insert(args.begin(), {"run", Script(std::string("wait 2f\ntap object \"") + GetParam().first + "\"\n")});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run(args), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(std::string("s.script:2: cannot tap: ") + GetParam().second), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TapObjectCommand,
+    ::testing::Values(std::pair{"Missing/Hand", "no active object at \"Missing/Hand\""},
+                      std::pair{"Behind", "\"Behind\" is behind the camera"},
+                      std::pair{"Aside", "\"Aside\" is off the screen: it shows at ("},
+                      std::pair{"Twin", "2 active objects match \"Twin\""}));
+
+TEST_F(TapObjectCommand, TapsAnObjectInViewFoundBelowAnyParent) {
+  auto args = Common();
+  args.insert(args.begin(), {"run", Script("wait 2f\ntap object \"Ahead\"\ntap object \"A/Twin\"\n")});
+  EXPECT_EQ(Run(args), 0);
+}
+
+}  // namespace

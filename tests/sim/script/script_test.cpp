@@ -19,6 +19,7 @@ expect store firstplay_comp = 1
 tap 540 960
 tap center
 tap "Canvas/Title Image"
+tap object "AR_World(Clone)/ElvarnCharacter/Charelvarn/Hand"
 down 1 100 200
 move 1 110 210
 up 1
@@ -38,7 +39,7 @@ frame "after placing"
   std::vector<ScriptError> errors;
   Script s = ParseScript(text, "demo", errors);
   for (auto& e : errors) ADD_FAILURE() << e.ToString();
-  ASSERT_EQ(s.commands.size(), 26u);
+  ASSERT_EQ(s.commands.size(), 27u);
   EXPECT_DOUBLE_EQ(s.commands[0].duration.seconds, 1.5);
   EXPECT_EQ(s.commands[1].duration.frames, 30);
   EXPECT_DOUBLE_EQ(s.commands[2].duration.seconds, 0.25);
@@ -50,11 +51,38 @@ frame "after placing"
   EXPECT_EQ(s.commands[5].condition.text, "写真アクセス許可");
   EXPECT_EQ(s.commands[7].condition.number.value_or(-1), 1);
   EXPECT_EQ(s.commands[10].text, "Canvas/Title Image");
-  EXPECT_EQ(s.commands[15].from, 200);
-  EXPECT_TRUE(s.commands[19].look.has_value());
-  EXPECT_EQ(s.commands[20].kind, CommandKind::Walk);
-  EXPECT_EQ(s.commands[25].text, "after placing");
-  EXPECT_EQ(s.commands[25].line, 27);
+  EXPECT_EQ(s.commands[11].kind, CommandKind::TapSceneObject);
+  EXPECT_EQ(s.commands[11].text, "AR_World(Clone)/ElvarnCharacter/Charelvarn/Hand");
+  EXPECT_EQ(s.commands[16].from, 200);
+  EXPECT_TRUE(s.commands[20].look.has_value());
+  EXPECT_EQ(s.commands[21].kind, CommandKind::Walk);
+  EXPECT_EQ(s.commands[26].text, "after placing");
+  EXPECT_EQ(s.commands[26].line, 28);
+}
+
+// A recorded session: its options line, and commands of one frame joined by ';' that read back
+// as the same commands when written out again.
+TEST(ScriptParser, ReadsOptionsAndGroupsAndWritesThemBack) {
+  std::vector<ScriptError> errors;
+  Script s = ParseScript("options --platform ios --seed 7 --fresh\nwait 12f\n"
+                         "move 0 512.25 900.5; move 1 700 900.125\ncamera 0.1 1.4 -1.6 look 0 0 0\n"
+                         "frame \"a \\\"b\\\"\"\n",
+                         "rec", errors);
+  ASSERT_TRUE(errors.empty()) << errors[0].ToString();
+  EXPECT_EQ(s.options, (std::vector<std::string>{"--platform", "ios", "--seed", "7", "--fresh"}));
+  ASSERT_EQ(s.commands.size(), 4u);
+  ASSERT_EQ(s.commands[1].kind, CommandKind::Group);
+  ASSERT_EQ(s.commands[1].group.size(), 2u);
+  EXPECT_EQ(s.commands[1].group[1].finger, 1);
+  EXPECT_FLOAT_EQ(s.commands[1].group[1].point.y, 900.125f);
+  for (const Command& c : s.commands) {
+    std::vector<ScriptError> again;
+    Script back = ParseScript(FormatCommand(c), "back", again);
+    ASSERT_TRUE(again.empty()) << FormatCommand(c);
+    EXPECT_EQ(FormatCommand(back.commands.at(0)), FormatCommand(c));
+  }
+  EXPECT_EQ(FormatCommand(s.commands[1]), "move 0 512.25 900.5; move 1 700 900.125");
+  EXPECT_EQ(FormatCommand(s.commands[3]), "frame \"a \\\"b\\\"\"");
 }
 
 struct Bad {
@@ -85,7 +113,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{"Unterminated", "tap \"Canvas/Button", 1, "unterminated quoted text"},
                       Bad{"TrailingWord", "back now", 1, "unexpected \"now\""},
                       Bad{"BadTracking", "tracking maybe", 1, "expected \"tracking lost\""},
-                      Bad{"NegativeDuration", "wait -2s", 1, "expected a duration"}),
+                      Bad{"TapObjectWithoutPath", "tap object", 1, "expected a scene object's path"},
+                      Bad{"NegativeDuration", "wait -2s", 1, "expected a duration"},
+                      Bad{"LastingCommandInAGroup", "down 0 1 2; wait 2f", 1, "\"wait\" cannot be joined with ';'"},
+                      Bad{"EmptyGroupPart", "up 0;; up 1", 1, "an empty command between ';'"},
+                      Bad{"OptionsAfterACommand", "wait 1f\noptions --seed 2", 2, "\"options\" must come before"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,51 @@
+#pragma once
+// The room's opaque surfaces, for what the camera can see: walls, floors and table tops, and the
+// printed pictures (a picture lying on a table hides the table under it). Each is a flat outline
+// in a plane. The AR service asks whether a point is hidden from the eye, how far a ray gets, and,
+// for the feature points, whether a whole patch of points is clear, hidden or needs a closer look.
+#include "sim/ar/room.h"
+#include "sim/ar/sim_math.h"
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace sim {
+
+class RoomOccluders {
+ public:
+  // Index of a surface: planes first (room order), then walls, then pictures.
+  explicit RoomOccluders(const Room& room);
+
+  size_t Count() const { return surfaces_.size(); }
+  size_t WallIndex(size_t wall) const { return planeCount_ + wall; }
+
+  // Distance to the nearest wall or picture along the ray (planes are what the service looks
+  // for, and not counted), or infinity.
+  float NearestScreen(const Ray& ray) const;
+  // True when no surface other than `own` crosses the way from eye to point.
+  bool Visible(glm::vec3 eye, glm::vec3 point, std::int32_t own = -1) const;
+
+  // Classifies a sphere of points lying on surface `own`: 1 every point is in sight, -1 none is,
+  // 0 some may be hidden; then `mixed` lists the surfaces that may hide some of them.
+  int Classify(glm::vec3 eye, glm::vec3 centre, float radius, std::int32_t own, std::vector<std::uint16_t>& mixed) const;
+  // Whether surface `index` hides the point from the eye.
+  bool Hides(size_t index, glm::vec3 eye, glm::vec3 point) const;
+
+ private:
+  struct Surface {
+    glm::vec3 origin, u, v, normal;  // u, v unit, in the surface; normal = u x v direction
+    float offset = 0.0f;             // dot(normal, x) for x on the surface
+    glm::vec2 lo{0.0f}, hi{0.0f};    // bounding rectangle of the outline in (u, v)
+    std::vector<glm::vec2> outline;  // empty: the rectangle itself
+  };
+  void Add(glm::vec3 origin, glm::vec3 u, glm::vec3 v, std::vector<glm::vec2> outline);
+  // Where the way from eye toward `to` crosses the surface, as a fraction of the way, in (u, v).
+  bool Crossing(const Surface& s, glm::vec3 eye, glm::vec3 to, float& t, glm::vec2& local) const;
+  bool Inside(const Surface& s, glm::vec2 local) const;
+
+  std::vector<Surface> surfaces_;
+  size_t planeCount_ = 0;
+};
+
+}  // namespace sim

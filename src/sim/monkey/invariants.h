@@ -1,0 +1,48 @@
+#pragma once
+// What must hold after every frame of any run, whatever the user does:
+//   - the experience state is one of its values;
+//   - at most one timeline and one voice clip are resident;
+//   - once nothing has played for a frame, the interface sound pools are back to their size;
+//   - no unhandled error reached the trace;
+// and, after the run, the store file reopens cleanly with every value the trace reported stored.
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace sim {
+
+class AppHost;
+class Trace;
+
+class Invariants {
+ public:
+  Invariants(AppHost& host, const Trace& trace);
+
+  // The first broken invariant after this frame, as "invariant <name>: what was seen".
+  std::optional<std::string> AfterFrame();
+  // After the host is gone: reopens the store and reads back every value reported stored.
+  std::optional<std::string> AfterRun();
+
+ private:
+  void FollowStore();
+  std::optional<std::string> CheckPools();
+
+  AppHost* host_;
+  const Trace& trace_;
+  std::filesystem::path storeFile_;
+  size_t eventsSeen_ = 0;
+  int silentFrames_ = 0;
+  // The store as the trace tells it: values written since the last flush, and values stored.
+  // A value is its kind and text ("set-int", "1"); no value is a delete.
+  using Entry = std::optional<std::pair<std::string, std::string>>;
+  std::map<std::string, Entry> pending_;
+  bool clearedPending_ = false;
+  std::map<std::string, std::pair<std::string, std::string>> stored_;
+};
+
+// Names of the invariants, for messages and for telling one failure from another.
+std::string InvariantName(const std::string& failure);
+
+}  // namespace sim

@@ -1,0 +1,25 @@
+#pragma once
+// `velkin-sim play [run options]`: the app in a window, played by hand (docs/preview.md).
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace sim {
+
+struct CommonFlags;
+
+struct PreviewFlags {
+  std::string window;          // WIDTHxHEIGHT; empty: fitted to the desktop
+  std::string shots = "out/preview";  // where F writes frames
+  bool stats = false;          // print frame times at the end
+  bool mute = false;           // no sound
+  double quitAfter = 0;        // seconds of app time, then end (0: when the window closes)
+};
+
+void AddPreviewFlags(CLI::App& app, PreviewFlags& flags);
+// The exit code: 0 when the window was closed, 2 when there is no display or the options are bad.
+int RunPreview(const CommonFlags& flags, const PreviewFlags& preview);
+
+}  // namespace sim

@@ -1,0 +1,69 @@
+#pragma once
+// The preview's window: an SDL2 window with an OpenGL ES 3 context, the phone's screen fitted into
+// its left part and the side panel (Dear ImGui) beside it, never over it. The phone's picture
+// comes from the front end's renderer (its own context) as pixels, so the panel can never be part
+// of a photo or a frame.
+#include <glm/vec2.hpp>
+#include <memory>
+#include <string>
+
+#include "platform/render/frame_sink.h"
+#include "sim/preview/input_mapper.h"
+
+union SDL_Event;
+
+namespace sim {
+
+struct WindowRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool Contains(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+};
+
+// Where the phone's screen and the panel go in a window of that size: the panel keeps its width
+// on the right, the phone's screen is as large as fits in the rest, keeping its shape, centred.
+struct WindowLayout {
+  static constexpr int kPanelWidth = 440;
+  WindowRect phone, panel;
+  static WindowLayout For(int windowWidth, int windowHeight, int phoneWidth, int phoneHeight);
+  // A window position in phone pixels (origin at the bottom left) of a screen of that size;
+  // clamped to the screen.
+  glm::vec2 ToPhone(int x, int y, int screenWidth, int screenHeight) const;
+};
+
+struct PreviewWindowOptions {
+  int phoneWidth = 1080, phoneHeight = 1920;  // the phone's native screen, for its shape
+  int width = 0, height = 0;                  // 0: fitted to the desktop
+  std::string title = "velkin-sim play";
+};
+
+class PreviewWindow : public engine::FrameSink {
+ public:
+  // Null with the reason when no display or no GL ES 3 context can be had.
+  static std::unique_ptr<PreviewWindow> Open(const PreviewWindowOptions& options, std::string* error);
+  ~PreviewWindow() override;
+
+  // The window wants every frame the simulation makes.
+  bool WantsFrame(long long, double) override { return true; }
+  void TakeFrame(const engine::Texture& screen, long long frame, double seconds) override;
+
+  // An SDL event as the mapper reads it; false for events that are not input (and for input the
+  // panel takes). `screenWidth/Height`: the app's screen size now.
+  bool Translate(const SDL_Event& event, int screenWidth, int screenHeight, PreviewEvent& out);
+  // Starts the panel's frame (ImGui), after the events were given to it.
+  void BeginPanel();
+  // Draws the phone's screen and the panel, and shows them.
+  void Present();
+
+  const WindowLayout& Layout() const { return layout_; }
+  const std::string& Description() const { return description_; }
+
+ private:
+  PreviewWindow() = default;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  WindowLayout layout_;
+  std::string description_;
+  PreviewWindowOptions options_;
+};
+
+}  // namespace sim

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# A whole session of `velkin-sim play` under a virtual X server, driven by real X input (xdotool):
+# the title is tapped, the prologue clicked through into the plane scene, the world placed with a
+# click, the character pinched with Ctrl + drag and Ctrl + wheel, all of it recorded. The
+# recording then replays headless with `velkin-sim run` to the very same trace, and the pinch
+# left the character smaller. A screenshot of the window is kept (session.png).
+#   xvfb_session_test.sh VELKIN_SIM OUT_DIR
+set -euo pipefail
+sim="$1"
+out="$2"
+rm -rf "$out"
+mkdir -p "$out"
+live="$out/live.jsonl"
+replay="$out/replay.jsonl"
+rec="$out/session.script"
+
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || { echo "xvfb session: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+done
+
+# A free display number.
+display=""
+for n in $(seq 90 140); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "xvfb session: no free display" >&2; exit 1; }
+
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1400x1000x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY="$display"
+for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
+# No sound card here: SDL's dummy driver takes the sound as a desktop's would.
+SDL_AUDIODRIVER=dummy "$sim" play --fresh --data "$out/data-live" --window 900x900 --record "$rec" \
+  --trace "$live" --stats --quiet --shots "$out/shots" >"$out/play.log" 2>&1 &
+play=$!
+pids+=($play)
+
+fail() {
+  echo "xvfb session: $*" >&2
+  echo "--- play.log" >&2; tail -20 "$out/play.log" >&2 || true
+  echo "--- live trace (last lines)" >&2; tail -15 "$live" >&2 || true
+  exit 1
+}
+
+# Waits until the live trace has a line matching the pattern.
+wait_for() {
+  local pattern="$1" seconds="${2:-60}"
+  for _ in $(seq 1 $((seconds * 10))); do
+    grep -q -- "$pattern" "$live" 2>/dev/null && return 0
+    kill -0 "$play" 2>/dev/null || fail "the preview ended while waiting for $pattern"
+    sleep 0.1
+  done
+  fail "no $pattern within $seconds s"
+}
+
+wid=$(xdotool search --sync --name "velkin-sim play" | head -1)
+[ -n "$wid" ] || fail "no window"
+# --window 900x900: the panel takes 440 pixels on the right; the phone's screen (9:16) is fitted
+# into the 460 x 900 on the left: 460 x 817 from (0, 41).
+phone_x=0; phone_y=41; phone_w=460; phone_h=817
+# u, v: a point of the phone's screen as fractions from its bottom left.
+at() { awk -v u="$1" -v v="$2" -v x="$phone_x" -v y="$phone_y" -v w="$phone_w" -v h="$phone_h" \
+  'BEGIN { printf "%d %d", x + u * w, y + (1 - v) * h }'; }
+click() { local p; p=$(at "$1" "$2"); xdotool mousemove --window "$wid" $p click 1; }
+
+wait_for '"kind":"scene","text":"Title"' 60
+sleep 1.5
+click 0.5 0.5
+wait_for '"kind":"scene","text":"AR"' 60
+wait_for '"text":"STORY"' 30
+sleep 4
+# The prologue: a click completes the typing, the next turns the page.
+for _ in $(seq 1 60); do
+  grep -q '"text":"PLANE_SEARCH"' "$live" && break
+  click 0.625 0.26
+  sleep 0.35
+done
+wait_for '"text":"PLANE_SEARCH"' 20
+# Walk back a little (S) and look a little down (Down arrow), so the floor comes into view.
+xdotool mousemove --window "$wid" 700 450
+xdotool keydown s; sleep 0.6; xdotool keyup s
+xdotool keydown Down; sleep 0.1; xdotool keyup Down
+wait_for '"text":"PLANEDETECTED"' 30
+click 0.5 0.5
+wait_for '"text":"VELKIN_SUMMON"' 20
+wait_for '"kind":"timeline","text":"Sleep"' 20
+sleep 2.5
+click 0.5 0.5
+wait_for '"text":"VELKIN_MOTION_SELECT"' 40
+sleep 1.5
+click 0.5 0.315   # the how-to popup's close button
+sleep 1.5
+# Ctrl + drag to the left: the two fingers close in.
+p=$(at 0.625 0.46)
+xdotool mousemove --window "$wid" $p keydown ctrl mousedown 1
+for dx in 20 40 60 80 100 120; do
+  xdotool mousemove --window "$wid" $(awk -v p="$p" -v d="$dx" 'BEGIN { split(p, a, " "); printf "%d %d", a[1] - d, a[2] }')
+  sleep 0.05
+done
+xdotool mouseup 1 keyup ctrl
+sleep 1
+# Ctrl + wheel down: closer still.
+xdotool mousemove --window "$wid" $p keydown ctrl
+for _ in 1 2 3; do xdotool click 5; sleep 0.1; done
+xdotool keyup ctrl
+sleep 1
+xdotool key F
+sleep 0.5
+import -window root "$out/session.png"
+kill -TERM "$play"
+wait "$play" || fail "play exited with $?"
+
+grep -q '^options .*--fresh' "$rec" || fail "the recording has no options line"
+grep -q '; move 1 ' "$rec" || fail "the recording has no two-finger frames"
+grep -q '^camera ' "$rec" || fail "the recording has no camera poses"
+grep -q 'input → shown' "$out/play.log" || fail "no --stats"
+
+# The replay, headless; the recording's own options line gives --fresh and the seed. The pinch
+# must have left the character smaller.
+cp "$rec" "$out/check.script"
+echo 'expect scale "Anchor/AR_World(Clone)/ElvarnCharacter" 0.3 0.97' >>"$out/check.script"
+"$sim" run "$out/check.script" --data "$out/data-replay" --trace "$replay" --quiet >"$out/replay.log" 2>&1 ||
+  { cat "$out/replay.log" >&2; fail "the replay failed"; }
+grep -v '"kind":"expect"' "$replay" >"$out/replay.cmp"
+if ! cmp -s "$live" "$out/replay.cmp"; then
+  diff "$live" "$out/replay.cmp" | head -20 >&2
+  fail "the replay's trace differs from the live session's"
+fi
+echo "xvfb session: $(wc -l <"$live") trace lines alike live and replayed, $(grep -c . "$rec") recorded lines"
+grep -E '^(frames|app step|render|  of which|present|frame total|input)' "$out/play.log"
