@@ -4,10 +4,9 @@
 //
 //   BM_SceneFrame/1080x1920   scene walk, drawing and read-back of one frame. Target: under 30 ms.
 //   BM_DescribeScene          the scene walk alone (filling the frame description).
-//   BM_CaptureStep/1080x2340  what the photo adds once its frame is drawn: read-back, PNG encoding,
-//                             writing image.png (temporary file, sync, rename). Target: under 50 ms on
-//                             one core; its work is single-threaded (run it under `taskset -c 0`
-//                             to see it so).
+//   BM_CaptureStep/1080x2340  what the photo adds once its frame is drawn: read-back, PNG encoding
+//                             on all cores, writing image.png (temporary file, sync, rename).
+//                             Target: under 15 ms.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -60,9 +59,10 @@ void BM_CaptureStep(benchmark::State& state) {
   const std::filesystem::path file = phone.folder / "data" / "image.png";
   std::string error;
   size_t bytes = 0;
+  engine::PngEncoder encoder;
   for (auto _ : state) {
     capture->Renderer()->ReadBack(photo);
-    const std::vector<std::uint8_t> png = engine::EncodePng(photo);
+    const std::span<const std::uint8_t> png = encoder.Encode(photo);
     if (!engine::WriteFileAtomically(file, png, &error)) {
       state.SkipWithError(error.c_str());
       break;

@@ -1,6 +1,6 @@
-// Encoding a captured frame: our writer (one "up" filter, libdeflate level 1) against libpng at its
-// defaults (adaptive filters, zlib level 6), on a 1080 x 2340 portrait frame made to look like a
-// rendered AR capture:
+// Encoding a captured frame: our writer (stripes on all cores, a filter per stripe, libdeflate level
+// 1) against libpng at its defaults (adaptive filters, zlib level 6), on a 1080 x 2340 portrait frame
+// made to look like a rendered AR capture:
 //   - wall of the camera image: a smooth 2D gradient lit by a lamp (no two rows alike);
 //   - floor: planks in perspective with grain and +-2 levels of per-channel sensor noise;
 //   - the character: two Lambert-shaded ellipsoids with a flat toon shadow;
@@ -10,7 +10,9 @@
 //
 // The "Rendered" pair encodes a real frame side by side: the sample AR scene drawn by the renderer
 // at 1080 x 2340 (bench_phone.h), large flat areas and hard edges, as the app's photos are. The
-// "Rgb" libpng variant is given the same frame without its (opaque) alpha channel, as we write it.
+// "rgb:1" libpng variant is given the same frame without its (opaque) alpha channel, as we write it.
+// Targets: BM_EncodeOursRendered under 5 ms (33 ms on two cores) and at least 30 x faster than
+// BM_EncodeLibpngDefaultsRendered/rgb:1; its file within 1.3 x of libpng's.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -144,11 +146,13 @@ std::vector<std::uint8_t> EncodeWithLibpngDefaults(const engine::Texture& t, boo
 }
 
 void EncodeOurs(benchmark::State& state, const engine::Texture& frame) {
-  std::vector<std::uint8_t> png;
+  engine::PngEncoder encoder;
+  std::span<const std::uint8_t> png;
   for (auto _ : state) {
-    png = engine::EncodePng(frame);
+    png = encoder.Encode(frame);
     benchmark::DoNotOptimize(png.data());
   }
+  state.counters["stripes"] = encoder.StripesUsed();
   auto decoded = engine::DecodePng(png);
   if (!decoded || decoded->rgba != frame.rgba) state.SkipWithError("our PNG does not decode to the frame");
   state.counters["png_bytes"] = static_cast<double>(png.size());

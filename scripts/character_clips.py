@@ -298,14 +298,19 @@ def magic():
     c.key(0, STAND).key(7, STAND)
     c.key(0.5, merge(STAND, {"hips_pos": (0, 0, -0.03), "chest": (8, 4, 0), "head": (6, 0, 0), "smile": 0.5},
                      {"ik.hand.R": (-0.22, -0.15, 0.55)}))
-    high = merge(STAND, {"root": (0, 0, 0.0, 0), "hips_pos": (0, 0, 0.012), "hips": (0, -2, 0), "spine": (-3, -2, 0),
-                         "chest": (-6, -3, 0), "head": (-20, -6, -10), "smile": 0.8,
-                         "ik.hand.R": (-0.30, -0.12, 1.10), "pole.hand.R": (-1, 0.3, -0.2), "hand.R": (0, 0, 0),
-                         "shoulder.R": (0, -26, 0), "twist.hand.R": (-40,),
+    high = merge(STAND, {"root": (0, 0, 0.025, 0), "hips_pos": (0, 0, 0.0), "hips": (0, 3, 0), "spine": (-3, 4, 0),
+                         "chest": (-6, 4, 0), "head": (-20, -8, -10), "smile": 0.8,
+                         "ik.hand.R": (-0.34, -0.10, 1.15), "pole.hand.R": (-1, 0.3, -0.2), "hand.R": (0, 0, 0),
+                         "shoulder.R": (0, -30, 0), "twist.hand.R": (-40,),
                          "ik.hand.L": (0.33, -0.10, 0.58), "pole.hand.L": (1, 0.4, -0.3)},
-                 {"ear.R": (0, 14, 20), "ear.L": (0, -10, 6)}, {"foot.L": (10, 0, 0), "foot.R": (10, 0, 0)})
+                 {"ear.R": (0, 18, 24), "ear.L": (0, -10, 6)},
+                 {"foot.L": (28, 0, 0), "foot.R": (28, 0, 0), "ik.foot.L": (0.095, 0.005, 0.095),
+                  "ik.foot.R": (-0.095, 0.005, 0.095)})
+    c.key(1.05, merge(STAND, {"hips_pos": (0, 0, -0.01), "chest": (0, 2, 0), "head": (-8, -4, -6), "smile": 0.6},
+                      {"ik.hand.R": (-0.42, -0.12, 0.86), "pole.hand.R": (-0.6, 0.8, -0.5),
+                       "shoulder.R": (0, -15, 0), "twist.hand.R": (-20,)}))
     c.key(1.6, high)
-    c.key(4.8, merge(high, {"head": (-22, -4, -12), "chest": (-8, -3, 0)}))
+    c.key(4.8, merge(high, {"head": (-22, -4, -12), "chest": (-8, 4, 0)}))
     # cast: the hand sweeps forward at the user
     cast = merge(STAND, {"hips_pos": (0, -0.02, -0.02), "hips": (6, 0, 0), "spine": (6, 0, 0), "chest": (10, -4, 0),
                          "head": (-4, 0, 0), "smile": 1.0, "mouth_open": 0.6,
@@ -313,7 +318,7 @@ def magic():
                          "hand.R": (30, 0, 0), "shoulder.R": (0, -8, 0), "twist.hand.R": (-70,),
                          "ik.hand.L": (0.30, 0.05, 0.52)},
                  both("ear", (0, 0, 22)))
-    c.key(5.0, merge(high, {"ik.hand.R": (-0.26, -0.02, 1.12), "chest": (-10, -3, 0)}))  # wind up
+    c.key(5.0, merge(high, {"ik.hand.R": (-0.30, 0.0, 1.15), "chest": (-10, 4, 0)}))  # wind up
     c.key(5.3, cast)
     c.key(5.9, merge(cast, {"mouth_open": 0.0}))
     c.key(6.5, merge(STAND, {"smile": 0.9}))
@@ -334,13 +339,13 @@ def magic():
 
 
 WHISPER_END = merge(STAND, {"root": (0, -0.03, 0, 0), "hips_pos": (0, -0.02, 0), "hips": (8, 0, 0),
-                            "spine": (10, -2, 0), "chest": (12, -2, 4), "neck": (-4, 0, 0), "head": (-18, -8, 10),
+                            "spine": (10, 0, 0), "chest": (12, 0, 4), "neck": (-4, 0, 0), "head": (-18, -4, 10),
                             "smile": 0.7,
                             "ik.hand.L": (0.12, -0.30, 0.83), "pole.hand.L": (0.7, 0.0, -1.0),
                             "hik.hand.L": (0.115, -0.285, 0.855), "hand_head.L": 1.0,
                             "hand.L": (-20, 0, 50), "twist.hand.L": (30,),
                             "ik.hand.R": (-0.18, 0.14, 0.42), "pole.hand.R": (-0.6, 1.0, -0.2)},
-                      {"ear.L": (0, -6, 10), "ear.R": (0, 4, 0)},
+                      {"ear.L": (0, 8, 12), "ear.R": (0, -4, 0)},
                       {"foot.L": (0, 0, 0), "ik.foot.R": (-0.11, 0.05, 0.07)})
 
 
@@ -349,7 +354,7 @@ def whisper():
     c.key(0, merge(STAND, {"twist.hand.L": (0,)}))
     c.key(0.5, merge(STAND, {"head": (-4, 6, 0), "chest": (-2, 0, 0), "smile": 0.5, "twist.hand.L": (0,)},
                      {"ik.hand.L": (0.22, -0.18, 0.60)}))
-    c.key(1.3, merge(WHISPER_END, {"chest": (14, -2, 4), "head": (-16, -9, 12)}))
+    c.key(1.3, merge(WHISPER_END, {"chest": (14, 0, 4), "head": (-16, -5, 12)}))
     c.key(2.0, WHISPER_END)
     c.key(3.0, WHISPER_END)
     c.lag(head=0.1, **{"ik.hand.L": 0.06})

@@ -149,6 +149,22 @@ def make_fairy(mod, out):
                                   [(0.004, 0.002), (0.022 * size, 0.002), (0.004, 0.002)],
                                   Vector((0, 1, 0)), rings=8, segs=10, cap_rings=2)
             b.add(wv, wf, wing, "wing." + side)
+    # little arms held out, pointed ears, pink cheeks and a bun of hair
+    cheek = mod.make_material("FairyCheek", "#FF9BB8", 0.6)
+    for s in (-1, 1):
+        side = "L" if s > 0 else "R"
+        av, af, _ = mod.sweep([Vector((0.012 * s, -0.002, 0.012)), Vector((0.026 * s, -0.008, 0.0)),
+                               Vector((0.034 * s, -0.012, 0.008))],
+                              [(0.004, 0.004), (0.0035, 0.0035), (0.004, 0.004)], Vector((0, -1, 0)),
+                              rings=5, segs=8, cap_rings=2)
+        b.add(av, af, skin, "body")
+        ev, ef, _ = mod.sweep([Vector((0.019 * s, 0.0, 0.042)), Vector((0.03 * s, 0.004, 0.054))],
+                              [(0.006, 0.003), (0.001, 0.001)], Vector((0, -1, 0)), rings=3, segs=8, cap_rings=2)
+        b.add(ev, ef, skin, "head")
+        bv_, bf_ = mod.ellipsoid(Vector((0.007 * s, -0.0215, 0.031)), (0.0045, 0.002, 0.003), 8, 6)
+        b.add(bv_, bf_, cheek, "head")
+    bun, bunf = mod.ellipsoid(Vector((0, 0.012, 0.066)), (0.012, 0.012, 0.011), 12, 8)
+    b.add(bun, bunf, hair, "head")
     body = b.build("FairyBody", arm)
     arm.animation_data_create()
     frames = []

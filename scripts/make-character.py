@@ -476,7 +476,7 @@ def build_elvarn_mesh():
             line = -0.30 * ey - 0.22 * ey * (1 - (x / ex) ** 2)
             if closed:
                 y = y + (line + y * 0.05 - y) * closed
-                w = w * (1 - 0.55 * closed)
+                w = w * (1 - 0.8 * closed) - 0.004 * closed
             if happy and y < 0:
                 y = y * (1 - 0.35 * happy)
             p = centre + u * x * side + v * y
@@ -507,7 +507,7 @@ def build_elvarn_mesh():
                 line = -0.30 * ey - 0.22 * ey * (1 - (x / ex) ** 2)
                 if closed:
                     y = y + (line - y) * closed
-                    w = w * (1 - 0.55 * closed) - 0.006 * closed
+                    w = w * (1 - 0.8 * closed) - 0.008 * closed
                 p = centre + u * x * side + v * y
                 return head_surface.place(p, n, 0.0) + n * w
             m.add([shine_point(s, a) for s, a in hp], hfaces, shine, "head",
@@ -540,7 +540,7 @@ def build_elvarn_mesh():
                 line = -0.30 * ey - 0.22 * ey * (1 - xn ** 2)
                 dy = py - (ey * math.sin(math.asin(max(-1, min(1, py / ey)))))
                 py = line + (py - ey * math.sqrt(max(0.0, 1 - xn ** 2))) * 0.6 + dy * 0
-                w = depth * math.sqrt(max(0.0, 1 - xn ** 2)) * 0.45 + 0.003
+                w = depth * math.sqrt(max(0.0, 1 - xn ** 2)) * 0.25 + 0.0025
             p = centre + u * px * side + v * py
             return head_surface.place(p, n, 0.0) + n * w
 
@@ -571,7 +571,7 @@ def build_elvarn_mesh():
 
     # Mouth: a dark lens on the muzzle, a small smiling line at rest; it opens into an oval
     # with a tongue, and the smile lifts its corners.
-    mo = Vector((0, -0.245, 0.905))
+    mo = Vector((0, -0.245, 0.912))
     mn = Vector((0, -1, -0.15)).normalized()
     mu, mvv, mnn = frame_from(mn)
     mparams, mfaces = polar_patch([0.2, 0.4, 0.6, 0.8, 0.92, 1.0], 32)
@@ -579,11 +579,11 @@ def build_elvarn_mesh():
     def mouth_point(s, a, open_=0.0, smile=0.0):
         skirt = s > 1.5
         s = 1.0 if skirt else s
-        width = 0.040 + 0.010 * smile - 0.006 * open_
+        width = 0.040 + 0.010 * smile + 0.002 * open_
         x = width * s * math.cos(a)
         xn = x / width
-        height = 0.0028 + 0.038 * open_
-        y = height * s * math.sin(a) - 0.020 * open_ * (1 - 0.3 * smile)
+        height = 0.0028 + 0.040 * open_
+        y = height * s * math.sin(a) - 0.016 * open_ * (1 - 0.3 * smile)
         y += (0.010 + 0.020 * smile) * xn * xn - 0.004 * smile
         if open_ and smile:
             y += 0.012 * smile * open_ * max(0.0, math.sin(a))  # open smile: a D shape
@@ -632,18 +632,21 @@ def build_elvarn_mesh():
             return {"ear." + side: t, "head": 1 - t}
         m.add(iv, if_, pink, inner_w)
 
-    # A little curl of fur on top of the head.
-    curl = [HEAD_C + Vector((0, 0.03, 0.225)), HEAD_C + Vector((0.0, 0.0, 0.29)),
-            HEAD_C + Vector((0.0, -0.05, 0.31)), HEAD_C + Vector((0.0, -0.065, 0.275)),
-            HEAD_C + Vector((0.0, -0.04, 0.262))]
-    cv_, cf_, _ = sweep(curl, [(0.04, 0.055), (0.03, 0.04), (0.022, 0.03), (0.016, 0.02), (0.012, 0.012)],
-                        Vector((1, 0, 0)), rings=14, segs=12, cap_rings=3)
-    m.add(cv_, cf_, fur, "head")
+    # A tuft of three soft locks on top of the head, the middle one curling forwards.
+    for lx, lean, size in ((0.0, 0.0, 1.0), (0.045, 0.5, 0.7), (-0.045, -0.5, 0.7)):
+        root_p = HEAD_C + Vector((lx, 0.02, 0.235))
+        lock = [root_p, root_p + Vector((lean * 0.03, -0.01, 0.06 * size)),
+                root_p + Vector((lean * 0.05, -0.05 * size, 0.085 * size)),
+                root_p + Vector((lean * 0.055, -0.075 * size, 0.06 * size))]
+        lv, lf, _ = sweep(lock, [(0.04 * size, 0.04 * size), (0.03 * size, 0.03 * size),
+                                 (0.02 * size, 0.02 * size), (0.012 * size, 0.012 * size)],
+                          Vector((1, 0, 0)), rings=10, segs=10, cap_rings=2)
+        m.add(lv, lf, fur, "head")
 
     # Body: a soft pear from the hips to the neck.
     body_pts = [(0, 0.01, 0.31), (0, 0.0, 0.42), (0, -0.005, 0.55), (0, 0.0, 0.68), (0, 0.01, 0.80)]
     body_r = [(0.135, 0.115), (0.175, 0.155), (0.17, 0.15), (0.135, 0.12), (0.09, 0.085)]
-    bv, bf, _ = sweep(body_pts, body_r, Vector((0, -1, 0)), rings=26, segs=32, cap_rings=6)
+    bv, bf, _ = sweep(body_pts, body_r, Vector((0, -1, 0)), rings=22, segs=30, cap_rings=5)
     trunk = chain_weights(["hips", "spine", "chest", "neck", "thigh.L", "thigh.R"],
                           power=4, squash=(0.35, 0.35, 1.0),
                           scale={"thigh.L": 0.25, "thigh.R": 0.25, "neck": 0.6})
@@ -719,7 +722,7 @@ def build_elvarn_mesh():
     tpts = [BONES["tail.1"][0] + Vector((0, -0.04, 0.01)), BONES["tail.2"][0], BONES["tail.3"][0],
             BONES["tail.3"][1]]
     tv2, tf2, _ = sweep(tpts, [(0.05, 0.05), (0.038, 0.038), (0.032, 0.032), (0.028, 0.028)],
-                        Vector((1, 0, 0)), rings=24, segs=14, cap_rings=3)
+                        Vector((1, 0, 0)), rings=20, segs=14, cap_rings=3)
     m.add(tv2, tf2, fur, chain_weights(["hips", "tail.1", "tail.2", "tail.3"], power=4,
                                        scale={"hips": 0.3}))
     tip_d = (BONES["tail.3"][1] - BONES["tail.3"][0]).normalized()

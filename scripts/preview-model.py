@@ -74,7 +74,7 @@ def main():
     scene.world.color = (0.8, 0.85, 0.9)
 
     views = {"front": ((0.0, -2.9, 1.25), (0.0, 0.0, 0.62)),
-             "side": ((2.6, -1.4, 1.3), (0.0, 0.1, 0.62))}
+             "side": ((-2.2, -1.5, 1.3), (0.0, 0.1, 0.62))}
     # the importer names actions "<clip>_<object>"; the armature's are OBJECT ones, the blend
     # shapes' KEY ones
     clips = sorted({a.name.split("_")[0] for a in bpy.data.actions})

@@ -5,6 +5,7 @@
 #include "ar/face_camera.h"
 #include "ar/session_checks.h"
 #include "native/native_util_ios.h"
+#include "platform/ar/ar_anchor.h"
 #include "platform/ar/ar_pose.h"
 #include "platform/loop/streams.h"
 #include "platform/render/camera.h"
@@ -79,10 +80,17 @@ bool ARKitManager::CreateObject(glm::dvec2 point) {
   return ARKitHitTest(point, [this](const std::vector<ArKitHitResult>& hits) {
     const engine::ar::Pose pose = engine::ar::PoseFromMatrix(hits.front().worldTransform);
     ARObjectManager& objects = Require(ARObjectManager::Slot(), "ARObjectManager");
-    engine::ObjectHandle world =
-        GetEngine().Instantiate(objects.ARWorldPrefab.name, {}, &pose.position, &pose.rotation);
+    engine::Engine& e = GetEngine();
+    engine::ObjectHandle world = e.Instantiate(objects.ARWorldPrefab.name, {}, &pose.position, &pose.rotation);
     if (!world) return;
     utility::FaceCamera(world->GetTransform());
+    // On an anchor on the hit plane the world follows the session's refinements of that plane, as
+    // on Android; without one it would stay where the plane's first estimate was.
+    if (engine::ObjectHandle anchor = engine::ar::ArAnchor::Create(
+            e, Service().AddAnchor(hits.front().worldTransform, hits.front().plane)))
+      world->GetTransform().SetParent(anchor, true);
+    else
+      engine::Log::Warning("ARKitManager: no anchor could be added on the plane; the world stays unattached");
     arWorld = world;
     engine::Log::Debug("Create object");
   });

@@ -3,6 +3,7 @@
 #include "ar/ar_common_util.h"
 #include "ar/ar_kit_manager.h"
 #include "core/sorvia_state_manager.h"
+#include "platform/ar/ar_anchor.h"
 #include "platform/ar/ar_pose.h"
 #include "platform/loop/streams.h"
 
@@ -49,6 +50,17 @@ void ARKitManager::PlaceAtCentre() {
   }
   ARKitHitTest(centerARPoint, [this](const std::vector<ArKitHitResult>& hits) {
     const glm::vec3 position = engine::ar::PoseFromMatrix(hits.front().worldTransform).position;
+    // The world moves to an anchor on the plane now under the centre (handed over before the old
+    // anchor goes, so it is never left without one), as on Android.
+    if (engine::Object* world = arWorld.Get()) {
+      engine::Engine& e = GetEngine();
+      if (engine::ObjectHandle anchor = engine::ar::ArAnchor::Create(
+              e, Service().AddAnchor(hits.front().worldTransform, hits.front().plane))) {
+        const engine::ObjectHandle previous = world->GetTransform().Parent();
+        world->GetTransform().SetParent(anchor, true);
+        if (previous) e.Destroy(previous);
+      }
+    }
     Require(ARCommonUtil::Slot(), "ARCommonUtil").ARWorldReCreate(arWorld, position);
   });
 }

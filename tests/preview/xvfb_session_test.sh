@@ -18,13 +18,6 @@ for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || { echo "xvfb session: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
-# A free display number.
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "xvfb session: no free display" >&2; exit 1; }
-
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
@@ -32,13 +25,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 1400x1000x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and says which (several of these may run at once).
+Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
 pids+=($!)
-export DISPLAY="$display"
+for _ in $(seq 1 100); do [ -s "$out/display" ] && break; sleep 0.1; done
+[ -s "$out/display" ] || { echo "xvfb session: Xvfb did not start" >&2; cat "$out/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -1 "$out/display")"
 for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
-# No sound card here: SDL's dummy driver takes the sound as a desktop's would.
-SDL_AUDIODRIVER=dummy "$sim" play --fresh --data "$out/data-live" --window 900x900 --record "$rec" \
+# No sound card here: SDL's disk driver takes the live sound as a speaker would, into a file.
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/sound.f32" "$sim" play --fresh --data "$out/data-live" --window 900x900 --record "$rec" \
   --trace "$live" --stats --quiet --shots "$out/shots" >"$out/play.log" 2>&1 &
 play=$!
 pids+=($play)
@@ -122,6 +118,8 @@ grep -q '^options .*--fresh' "$rec" || fail "the recording has no options line"
 grep -q '; move 1 ' "$rec" || fail "the recording has no two-finger frames"
 grep -q '^camera ' "$rec" || fail "the recording has no camera poses"
 grep -q 'input → shown' "$out/play.log" || fail "no --stats"
+# The title music and the voices reached the speaker: the sound file is not silence.
+[ "$(head -c 4000000 "$out/sound.f32" | tr -d '\000' | head -c 1000 | wc -c)" -eq 1000 ] || fail "no sound was played"
 
 # The replay, headless; the recording's own options line gives --fresh and the seed. The pinch
 # must have left the character smaller.
@@ -134,5 +132,10 @@ if ! cmp -s "$live" "$out/replay.cmp"; then
   diff "$live" "$out/replay.cmp" | head -20 >&2
   fail "the replay's trace differs from the live session's"
 fi
+# No audio device at all: a warning, and the session plays on silent.
+SDL_AUDIODRIVER=no-such-driver "$sim" play --fresh --data "$out/data-silent" --window 600x500 --quit-after 0.5 \
+  --quiet >"$out/silent.log" 2>&1 || fail "play without sound exited with $?"
+grep -q 'warning: no audio.*playing silent' "$out/silent.log" || fail "no warning without an audio device"
+
 echo "xvfb session: $(wc -l <"$live") trace lines alike live and replayed, $(grep -c . "$rec") recorded lines"
 grep -E '^(frames|app step|render|  of which|present|frame total|input)' "$out/play.log"

@@ -1,6 +1,6 @@
 #include "platform/ar/ar_anchor.h"
 
-#include "platform/ar/arcore_service.h"
+#include "platform/ar/ar_service.h"
 #include "platform/loop/engine.h"
 
 namespace engine::ar {
@@ -10,12 +10,12 @@ ObjectHandle ArAnchor::Create(Engine& engine, AnchorId id, std::string name) {
   ObjectHandle h = engine.CreateObject(std::move(name));
   ArAnchor& anchor = h->AddComponent<ArAnchor>();
   anchor.id_ = id;
-  if (ArCoreService* service = anchor.Service()) anchor.FollowArService(*service);
+  if (ArService* service = anchor.Service()) anchor.FollowArService(*service);
   return h;
 }
 
-ArCoreService* ArAnchor::Service() const {
-  return GetEngine().Services().Get<ArCoreService>();
+ArService* ArAnchor::Service() const {
+  return GetEngine().Services().Get<ArService>();
 }
 
 void ArAnchor::OnCreate() {
@@ -24,11 +24,11 @@ void ArAnchor::OnCreate() {
 
 void ArAnchor::OnDestroy() {
   if (ArBridge* bridge = ArBridge::Of(GetEngine())) bridge->RemoveFollower(Handle());
-  if (ArCoreService* service = Service(); service && id_) service->DestroyAnchor(id_);
+  if (ArService* service = Service(); service && id_) service->DestroyAnchor(id_);
 }
 
 void ArAnchor::FollowArService(ArService&) {
-  ArCoreService* service = Service();
+  ArService* service = Service();
   if (!service || !id_) return;
   if (auto pose = service->AnchorPose(id_)) {
     GetTransform().SetPosition(pose->position);

@@ -1,6 +1,6 @@
 #pragma once
-// An AR anchor as a scene object: its pose follows the anchor the Android-style service keeps on a
-// plane or a picture, every frame right after the service's Tick. Things attached to it (children)
+// An AR anchor as a scene object: its pose follows an anchor the service keeps (Android: on a plane
+// or a picture; iOS: added at a hit on a plane), every frame right after the service's Tick. Things attached to it (children)
 // follow the service's refinements of what it is attached to. Destroying the object releases the
 // service's anchor.
 #include <string>
@@ -11,7 +11,6 @@
 
 namespace engine::ar {
 
-class ArCoreService;
 
 class ArAnchor final : public Component, public ArFollower {
  public:
@@ -28,7 +27,7 @@ class ArAnchor final : public Component, public ArFollower {
   void OnDestroy() override;
 
  private:
-  ArCoreService* Service() const;
+  ArService* Service() const;
   AnchorId id_;
 };
 

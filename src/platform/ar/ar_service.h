@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace engine::ar {
 
@@ -31,6 +32,11 @@ class ArService {
   // The device camera, for the session rig's AR camera (not an app-facing value).
   virtual Pose CameraPose() const = 0;
   virtual float CameraVerticalFovDegrees() const = 0;
+
+  // Anchors of either back-end (how they are made is each one's own): the latest pose, none once
+  // the anchor is gone. Destroying an unknown or empty id is harmless.
+  virtual std::optional<Pose> AnchorPose(AnchorId id) const = 0;
+  virtual void DestroyAnchor(AnchorId id) = 0;
 };
 
 }  // namespace engine::ar

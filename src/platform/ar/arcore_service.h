@@ -85,8 +85,6 @@ class ArCoreService : public ArService {
   // its estimate of that plane or image changes. An empty id means nothing could be attached.
   virtual AnchorId CreateAnchor(PlaneId plane, const Pose& pose) = 0;
   virtual AnchorId CreateImageAnchor(int databaseIndex, const Pose& pose) = 0;
-  virtual void DestroyAnchor(AnchorId id) = 0;
-  virtual std::optional<Pose> AnchorPose(AnchorId id) const = 0;
 
   // Replaces out's contents with the images whose state or pose changed in this frame, in
   // database order. out is meant to be a buffer the caller reuses every frame.

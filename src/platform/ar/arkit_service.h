@@ -83,6 +83,11 @@ class ArKitService : public ArService {
   virtual std::vector<ArKitHitResult> HitTest(glm::dvec2 normalizedPoint) const = 0;
   virtual std::optional<TrackedPlane> Plane(PlaneId id) const = 0;
 
+  // Adds an anchor to the session at `transform`; one made on a hit result's plane rides on that
+  // plane's refinements (and on the plane that absorbs it), as a raycast's anchor does. Empty
+  // when the session cannot take one (not tracking, an unknown plane).
+  virtual AnchorId AddAnchor(const glm::mat4& transform, PlaneId plane) = 0;
+
   virtual ArConnection OnImageAnchorAdded(std::function<void(const ImageAnchor&)> handler) = 0;
   virtual ArConnection OnImageAnchorUpdated(std::function<void(const ImageAnchor&)> handler) = 0;
   virtual ArConnection OnImageAnchorRemoved(std::function<void(const ImageAnchor&)> handler) = 0;

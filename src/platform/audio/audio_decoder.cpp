@@ -1,5 +1,7 @@
 #include "platform/audio/audio_decoder.h"
 
+#include "platform/audio/ogg_headers.h"
+
 #include <fmt/format.h>
 #include <sndfile.h>
 
@@ -73,6 +75,8 @@ std::optional<AudioClip> Fail(std::string* error, std::string message) {
 
 std::optional<AudioClip> DecodeAudio(std::span<const std::uint8_t> data, std::string* error) {
   if (data.empty()) return Fail(error, "audio decoding failed: no data");
+  // libsndfile leaks when an Ogg stream's headers are cut short: such a stream stops here.
+  if (std::string why; !OggHeadersWhole(data, &why)) return Fail(error, "audio decoding failed: " + why);
   MemoryReader reader{data};
   SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
   SF_INFO info{};

@@ -3,26 +3,32 @@
 #include <fmt/format.h>
 #include <libdeflate.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
-#include <memory>
+#include <mutex>
 
+#include "platform/loop/worker_pool.h"
+#include "platform/render/deflate_ends.h"
+#include "platform/render/png_filter.h"
 #include "platform/render/texture.h"
 #include "platform/storage/atomic_file.h"
 
 namespace engine {
 namespace {
 
-constexpr int kMaxSide = 16384;  // keeps the single IDAT chunk well under its 2^31 - 1 limit
+constexpr int kMaxSide = 16384;  // keeps every IDAT chunk well under its 2^31 - 1 limit
 
 // libdeflate's fastest level; level 2 costs twice the time for about 5% less.
 constexpr int kCompressionLevel = 1;
 
-// "Up" for every row: on rendered frames (gradients, flat areas, camera noise) it gave the smallest
-// files of the five filters at this level, and it vectorises. Paeth was no smaller and far slower;
-// "none" only wins on images whose rows repeat exactly. Figures in bench/png_bench.cpp.
-constexpr std::uint8_t kFilterUp = 2;
+// A stripe's worth of filtered bytes: large enough that the cut costs nothing in size (each stripe
+// starts with an empty window and its own codes), small enough to keep every core busy.
+constexpr size_t kMinStripeBytes = 96 * 1024;
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+// CMF: deflate with a 32 KiB window; FLG: the fastest level, no dictionary, the check bits.
+constexpr std::uint8_t kZlibHeader[2] = {0x78, 0x01};
 
 void PutU32(std::uint8_t* p, std::uint32_t v) {
   p[0] = static_cast<std::uint8_t>(v >> 24);
@@ -41,101 +47,194 @@ struct CompressorDeleter {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
+// One per thread: a compressor is not shared between threads.
 libdeflate_compressor* Compressor() {
   thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
       libdeflate_alloc_compressor(kCompressionLevel));
   return compressor.get();
 }
 
-bool IsOpaque(const Texture& texture) {
-  const std::uint8_t* p = texture.rgba.data();
-  const size_t n = texture.rgba.size();
-  std::uint8_t all = 0xff;
-  for (size_t i = 3; i < n; i += 4) all &= p[i];
-  return all == 0xff;
-}
-
-// The scanlines as PNG stores them: a filter byte, then the row minus the row above (zeros above
-// the first). `channels` 3 drops the alpha of the RGBA source.
-void FilterRows(const Texture& texture, int channels, std::uint8_t* __restrict out) {
-  const size_t width = static_cast<size_t>(texture.width);
-  const size_t srcStride = width * 4;
-  const size_t rowBytes = width * channels;
-  auto packed = std::make_unique_for_overwrite<std::uint8_t[]>(rowBytes * 2);
-  std::uint8_t* __restrict row = packed.get();
-  std::uint8_t* __restrict above = packed.get() + rowBytes;
-  std::memset(above, 0, rowBytes);
-  for (int y = 0; y < texture.height; ++y) {
-    const std::uint8_t* __restrict src = texture.rgba.data() + y * srcStride;
-    if (channels == 4) {
-      std::memcpy(row, src, rowBytes);
-    } else {
-      for (size_t x = 0; x < width; ++x) {
-        row[x * 3 + 0] = src[x * 4 + 0];
-        row[x * 3 + 1] = src[x * 4 + 1];
-        row[x * 3 + 2] = src[x * 4 + 2];
-      }
-    }
-    *out++ = kFilterUp;
-    for (size_t i = 0; i < rowBytes; ++i) out[i] = static_cast<std::uint8_t>(row[i] - above[i]);
-    out += rowBytes;
-    std::swap(row, above);
-  }
+// The Adler-32 of two pieces joined, from theirs and the second one's length (as zlib combines them).
+std::uint32_t CombineAdler32(std::uint32_t first, std::uint32_t second, size_t secondLength) {
+  constexpr std::uint32_t kBase = 65521;
+  const auto rem = static_cast<std::uint32_t>(secondLength % kBase);
+  std::uint32_t sum1 = first & 0xffff;
+  std::uint32_t sum2 = static_cast<std::uint32_t>((static_cast<std::uint64_t>(rem) * sum1) % kBase);
+  sum1 += (second & 0xffff) + kBase - 1;
+  sum2 += (first >> 16) + (second >> 16) + kBase - rem;
+  if (sum1 >= kBase) sum1 -= kBase;
+  if (sum1 >= kBase) sum1 -= kBase;
+  if (sum2 >= 2 * kBase) sum2 -= 2 * kBase;
+  if (sum2 >= kBase) sum2 -= kBase;
+  return sum1 | (sum2 << 16);
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodePng(const Texture& texture) {
+struct PngEncoder::Impl {
+  struct Stripe {
+    int first = 0, last = 0;
+    std::vector<std::uint8_t> filtered;
+    std::vector<std::uint8_t> compressed;
+    size_t size = 0;  // of the compressed stream as it goes into the file
+    std::uint32_t adler = 1;
+    std::uint8_t alpha = 0xff;
+    bool ok = true;
+    size_t chunkAt = 0;  // where its IDAT chunk begins in the file
+  };
+  std::vector<Stripe> stripes;
+  std::vector<std::uint8_t> scratch;
+  std::vector<std::uint8_t> png;
+  int used = 1;
+
+  // Filters and compresses every stripe; false when one could not be joined to the next.
+  bool CompressStripes(const PngRows& rows) {
+    const int n = static_cast<int>(stripes.size());
+    std::atomic<bool> failed{false};
+    WorkerPool::Shared().Run(n, [&](int i) {
+      Stripe& s = stripes[static_cast<size_t>(i)];
+      const size_t bytes = rows.RowBytes() * static_cast<size_t>(s.last - s.first);
+      if (s.filtered.size() < bytes) s.filtered.resize(bytes);
+      const PngFilter filter = ChoosePngFilter(rows, s.first, s.last, s.filtered.data());
+      s.alpha = FilterPngRows(rows, s.first, s.last, filter, s.filtered.data());
+      if (rows.channels == 3 && s.alpha != 0xff) return;  // the picture goes again as RGBA
+      s.adler = libdeflate_adler32(1, s.filtered.data(), bytes);
+      libdeflate_compressor* c = Compressor();
+      s.ok = c != nullptr;
+      if (!s.ok) return failed.store(true);
+      // Room for the block that joins it to the next.
+      const size_t bound = libdeflate_deflate_compress_bound(c, bytes) + kDeflateEndRoom;
+      if (s.compressed.size() < bound) s.compressed.resize(bound);
+      s.size = libdeflate_deflate_compress(c, s.filtered.data(), bytes, s.compressed.data(), bound);
+      if (s.size != 0 && i + 1 < n) s.size = OpenDeflateEnd(s.compressed.data(), s.size);
+      s.ok = s.size != 0;
+      if (!s.ok) failed.store(true);
+    });
+    return !failed.load();
+  }
+
+  void Split(int height, size_t rowBytes, int parts) {
+    stripes.resize(static_cast<size_t>(parts));
+    for (int i = 0; i < parts; ++i) {
+      Stripe& s = stripes[static_cast<size_t>(i)];
+      s.first = static_cast<int>(static_cast<long long>(height) * i / parts);
+      s.last = static_cast<int>(static_cast<long long>(height) * (i + 1) / parts);
+      s.ok = true;
+      s.alpha = 0xff;
+    }
+    (void)rowBytes;
+  }
+};
+
+PngEncoder::PngEncoder() : impl_(std::make_unique<Impl>()) {}
+PngEncoder::~PngEncoder() = default;
+
+int PngEncoder::StripesUsed() const {
+  return impl_->used;
+}
+
+std::span<const std::uint8_t> PngEncoder::Encode(const Texture& texture) {
   const int w = texture.width;
   const int h = texture.height;
   if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return {};
   if (texture.rgba.size() != static_cast<size_t>(w) * h * 4) return {};
+  Impl& m = *impl_;
 
-  const int channels = IsOpaque(texture) ? 3 : 4;
-  const size_t filteredSize = (static_cast<size_t>(w) * channels + 1) * h;
-  auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(filteredSize);
-  FilterRows(texture, channels, filtered.get());
+  PngRows rows{texture.rgba.data(), w, 3};
+  const size_t total = rows.RowBytes() * static_cast<size_t>(h);
+  const int cores = WorkerPool::Shared().Parallelism();
+  // Four stripes per core: on a busy machine a core taken away for a while holds up a small piece.
+  int parts = static_cast<int>(std::clamp<size_t>(total / kMinStripeBytes, 1, static_cast<size_t>(cores) * 4));
+  parts = std::min(parts, h);
+  m.Split(h, rows.RowBytes(), parts);
+  bool joined = m.CompressStripes(rows);
+  const bool opaque = std::all_of(m.stripes.begin(), m.stripes.end(), [](auto& s) { return s.alpha == 0xff; });
+  if (!opaque) {
+    rows.channels = 4;
+    joined = m.CompressStripes(rows);
+  }
+  if (!joined) {
+    // Not expected: a stripe's stream could not be walked. The whole picture as one stream.
+    m.Split(h, rows.RowBytes(), 1);
+    if (!m.CompressStripes(rows)) return {};
+  }
+  m.used = static_cast<int>(m.stripes.size());
 
-  libdeflate_compressor* compressor = Compressor();
-  if (!compressor) return {};
-  const size_t bound = libdeflate_zlib_compress_bound(compressor, filteredSize);
-  auto zlib = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
-  const size_t zlibSize =
-      libdeflate_zlib_compress(compressor, filtered.get(), filteredSize, zlib.get(), bound);
-  if (zlibSize == 0) return {};
-  filtered.reset();
-
+  // Layout: signature, IHDR, one IDAT per stripe (the zlib header in the first, the Adler-32 in the
+  // last), IEND.
   constexpr size_t kIhdrChunk = 4 + 4 + 13 + 4;
   constexpr size_t kIendChunk = 4 + 4 + 4;
-  std::vector<std::uint8_t> png(sizeof kSignature + kIhdrChunk + 12 + zlibSize + kIendChunk);
-  std::uint8_t* p = png.data();
-  std::memcpy(p, kSignature, sizeof kSignature);
-  p += sizeof kSignature;
+  std::uint32_t adler = m.stripes.front().adler;
+  size_t at = sizeof kSignature + kIhdrChunk;
+  for (size_t i = 0; i < m.stripes.size(); ++i) {
+    Impl::Stripe& s = m.stripes[i];
+    if (i > 0) adler = CombineAdler32(adler, s.adler, rows.RowBytes() * static_cast<size_t>(s.last - s.first));
+    s.chunkAt = at;
+    at += 12 + s.size + (i == 0 ? sizeof kZlibHeader : 0) + (i + 1 == m.stripes.size() ? 4 : 0);
+  }
+  m.png.resize(at + kIendChunk);
+  std::uint8_t* png = m.png.data();
 
+  std::memcpy(png, kSignature, sizeof kSignature);
+  std::uint8_t* p = png + sizeof kSignature;
   PutU32(p, 13);
   std::memcpy(p + 4, "IHDR", 4);
   PutU32(p + 8, static_cast<std::uint32_t>(w));
   PutU32(p + 12, static_cast<std::uint32_t>(h));
-  p[16] = 8;                      // bit depth
-  p[17] = channels == 4 ? 6 : 2;  // colour type: RGBA or RGB
-  p[18] = p[19] = p[20] = 0;      // deflate, filter method 0, no interlace
+  p[16] = 8;                           // bit depth
+  p[17] = rows.channels == 4 ? 6 : 2;  // colour type: RGBA or RGB
+  p[18] = p[19] = p[20] = 0;           // deflate, filter method 0, no interlace
   SealChunk(p, 13);
-  p += kIhdrChunk;
 
-  PutU32(p, static_cast<std::uint32_t>(zlibSize));
-  std::memcpy(p + 4, "IDAT", 4);
-  std::memcpy(p + 8, zlib.get(), zlibSize);
-  SealChunk(p, static_cast<std::uint32_t>(zlibSize));
-  p += 12 + zlibSize;
+  const int n = static_cast<int>(m.stripes.size());
+  WorkerPool::Shared().Run(n, [&](int i) {
+    const Impl::Stripe& s = m.stripes[static_cast<size_t>(i)];
+    std::uint8_t* chunk = png + s.chunkAt;
+    std::uint8_t* data = chunk + 8;
+    if (i == 0) {
+      std::memcpy(data, kZlibHeader, sizeof kZlibHeader);
+      data += sizeof kZlibHeader;
+    }
+    std::memcpy(data, s.compressed.data(), s.size);
+    data += s.size;
+    if (i + 1 == n) {
+      PutU32(data, adler);
+      data += 4;
+    }
+    const auto length = static_cast<std::uint32_t>(data - (chunk + 8));
+    PutU32(chunk, length);
+    std::memcpy(chunk + 4, "IDAT", 4);
+    SealChunk(chunk, length);
+  });
 
+  p = png + at;
   PutU32(p, 0);
   std::memcpy(p + 4, "IEND", 4);
   SealChunk(p, 0);
-  return png;
+  return {m.png.data(), m.png.size()};
+}
+
+namespace {
+// The encoder photos share; its buffers stay for the next photo.
+std::mutex& SharedEncoderMutex() {
+  static std::mutex m;
+  return m;
+}
+PngEncoder& SharedEncoder() {
+  static PngEncoder encoder;
+  return encoder;
+}
+}  // namespace
+
+std::vector<std::uint8_t> EncodePng(const Texture& texture) {
+  std::lock_guard lock(SharedEncoderMutex());
+  const auto png = SharedEncoder().Encode(texture);
+  return {png.begin(), png.end()};
 }
 
 bool WritePngFile(const Texture& texture, const std::filesystem::path& file, std::string* error) {
-  std::vector<std::uint8_t> png = EncodePng(texture);
+  std::lock_guard lock(SharedEncoderMutex());
+  const std::span<const std::uint8_t> png = SharedEncoder().Encode(texture);
   if (png.empty()) {
     if (error) {
       *error = fmt::format("cannot write '{}': texture {}x{} with {} bytes of pixels cannot be encoded",

@@ -54,4 +54,16 @@ void AnchorStore::Retarget(AnchorTarget kind, int from, int to, const Pose& toPo
   }
 }
 
+void AnchorStore::FollowPlanes(const PlaneTracker& planes) {
+  for (const PlaneEvent& e : planes.Events()) {
+    if (e.kind != PlaneEvent::Kind::Merged) continue;
+    const engine::ar::PlaneId into = planes.Live(e.into);
+    if (auto frame = planes.Frame(into))
+      Retarget(AnchorTarget::Plane, static_cast<int>(e.plane.value), static_cast<int>(into.value), *frame);
+  }
+  planes.ForEachLive([this](engine::ar::PlaneId id, const Pose& frame) {
+    Follow(AnchorTarget::Plane, static_cast<int>(id.value), frame);
+  });
+}
+
 }  // namespace sim

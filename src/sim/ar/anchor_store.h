@@ -2,6 +2,7 @@
 // Anchors of the simulated Android service: each keeps its pose relative to the plane or image it
 // was made on, and follows that target when the service moves it.
 #include "platform/ar/ar_types.h"
+#include "sim/ar/plane_tracker.h"
 
 #include <optional>
 #include <vector>
@@ -20,6 +21,9 @@ class AnchorStore {
   // Hands the anchors of one target over to another (a plane absorbed by another), each keeping
   // its world pose.
   void Retarget(AnchorTarget kind, int from, int to, const engine::ar::Pose& toPose);
+  // Plane anchors follow their plane's refinements; those of a plane absorbed in this frame are
+  // handed over to the one that took it.
+  void FollowPlanes(const PlaneTracker& planes);
   void Clear() { entries_.clear(); }  // ids stay unused
   size_t Count() const { return entries_.size(); }
 

@@ -61,7 +61,7 @@ void SimArCoreService::Tick(std::int64_t frame, double time) {
   }
   status_ = StatusFor(sim_.Phase());
   UpdateImages();
-  FollowPlanes();
+  anchors_.FollowPlanes(sim_.Planes());
 
   for (char paused : sim_.PauseChanges()) pauseHandlers_.Emit(paused != 0);
 }
@@ -82,21 +82,6 @@ engine::ar::TrackingFailureReason SimArCoreService::TrackingFailure() const {
     case engine::ar::ArKitTrackingReason::None: return TrackingFailureReason::CameraUnavailable;
     default: return TrackingFailureReason::BadState;
   }
-}
-
-// Plane anchors follow their plane's refinements; those of a plane absorbed by another are handed
-// over to it.
-void SimArCoreService::FollowPlanes() {
-  const PlaneTracker& planes = sim_.Planes();
-  for (const PlaneEvent& e : planes.Events()) {
-    if (e.kind != PlaneEvent::Kind::Merged) continue;
-    const engine::ar::PlaneId into = planes.Live(e.into);
-    if (auto frame = planes.Frame(into))
-      anchors_.Retarget(AnchorTarget::Plane, static_cast<int>(e.plane.value), static_cast<int>(into.value), *frame);
-  }
-  planes.ForEachLive([this](engine::ar::PlaneId id, const Pose& frame) {
-    anchors_.Follow(AnchorTarget::Plane, static_cast<int>(id.value), frame);
-  });
 }
 
 // An image is reported in the frame its state changes and in every frame it is tracked (its pose

@@ -51,7 +51,6 @@ class SimArCoreService final : public engine::ar::ArCoreService {
     engine::ar::Pose pose;  // as last tracked
   };
   void UpdateImages();
-  void FollowPlanes();
   engine::ar::SessionStatus StatusFor(ArPhase phase) const;
 
   ArRoomSimulation sim_;

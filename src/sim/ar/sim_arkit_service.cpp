@@ -1,5 +1,6 @@
 #include "sim/ar/sim_arkit_service.h"
 
+#include "platform/ar/ar_pose.h"
 #include "sim/ar/room_light.h"
 #include "sim/ar/sim_math.h"
 
@@ -65,11 +66,13 @@ void SimArKitService::ForgetSession() {
   for (ProbeState& probe : probes_) probe.exists = false;
   imageEvents_.clear();
   probeEvents_.clear();
+  anchors_.Clear();
 }
 
 void SimArKitService::Tick(std::int64_t frame, double time) {
   sim_.Advance(frame, time, detection_ == PlaneDetection::Horizontal);
   if (sim_.SessionStartedThisFrame()) ForgetSession();
+  anchors_.FollowPlanes(sim_.Planes());
   UpdateTracking();
   const ArPhase phase = sim_.Phase();
   const bool running = phase == ArPhase::Initializing || phase == ArPhase::Normal || phase == ArPhase::Lost;
@@ -232,6 +235,13 @@ std::vector<engine::ar::ArKitHitResult> SimArKitService::HitTest(glm::dvec2 norm
 
 std::optional<engine::ar::TrackedPlane> SimArKitService::Plane(engine::ar::PlaneId id) const {
   return sim_.Planes().Plane(id);
+}
+
+engine::ar::AnchorId SimArKitService::AddAnchor(const glm::mat4& transform, engine::ar::PlaneId plane) {
+  const engine::ar::PlaneId live = sim_.Planes().Live(plane);
+  const auto frame = sim_.Planes().Frame(live);
+  if (!frame) return {};
+  return anchors_.Add(AnchorTarget::Plane, static_cast<int>(live.value), *frame, engine::ar::PoseFromMatrix(transform));
 }
 
 engine::ar::ArConnection SimArKitService::OnAppPause(std::function<void(bool paused)> handler) {

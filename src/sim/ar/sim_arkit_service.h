@@ -3,6 +3,7 @@
 // only for the pictures in the configured reference image set.
 #include "platform/ar/arkit_service.h"
 #include "platform/ar/handler_list.h"
+#include "sim/ar/anchor_store.h"
 #include "sim/ar/ar_room_simulation.h"
 
 #include <string>
@@ -32,6 +33,9 @@ class SimArKitService final : public engine::ar::ArKitService {
   engine::ar::PlaneDetection GetPlaneDetection() const override { return detection_; }
   std::vector<engine::ar::ArKitHitResult> HitTest(glm::dvec2 normalizedPoint) const override;
   std::optional<engine::ar::TrackedPlane> Plane(engine::ar::PlaneId id) const override;
+  engine::ar::AnchorId AddAnchor(const glm::mat4& transform, engine::ar::PlaneId plane) override;
+  std::optional<engine::ar::Pose> AnchorPose(engine::ar::AnchorId id) const override { return anchors_.PoseOf(id); }
+  void DestroyAnchor(engine::ar::AnchorId id) override { anchors_.Remove(id); }
   engine::ar::ArConnection OnImageAnchorAdded(std::function<void(const engine::ar::ImageAnchor&)> handler) override;
   engine::ar::ArConnection OnImageAnchorUpdated(std::function<void(const engine::ar::ImageAnchor&)> handler) override;
   engine::ar::ArConnection OnImageAnchorRemoved(std::function<void(const engine::ar::ImageAnchor&)> handler) override;
@@ -80,6 +84,7 @@ class SimArKitService final : public engine::ar::ArKitService {
   std::vector<ImageAnchorState> images_;
   std::vector<RoomProbe> probeSpecs_;  // the room's probes as lit by its light
   std::vector<ProbeState> probes_;
+  AnchorStore anchors_;  // anchors added on planes
   std::vector<ImageEvent> imageEvents_;
   std::vector<ProbeEvent> probeEvents_;
 

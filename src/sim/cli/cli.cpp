@@ -125,6 +125,8 @@ int RunScript(const std::string& scriptPath, CommonFlags flags, const std::vecto
     return result.badInput ? kExitBadInput : kExitFailed;
   }
   if (flags.strict && contentErrors > 0) {
+    for (const TraceEvent& e : trace.Events())
+      if (e.kind == "content") std::fprintf(stderr, "velkin-sim: %s\n", e.text.c_str());
     std::fprintf(stderr, "velkin-sim: %d content error(s), and --strict allows none\n", contentErrors);
     return kExitBadInput;
   }

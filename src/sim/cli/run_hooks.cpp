@@ -1,4 +1,5 @@
 #include "sim/cli/run_hooks.h"
+#include "sim/cli/content_extra_checks.h"
 #include "sim/host/hooks_setup.h"
 
 #include <fmt/format.h>
@@ -87,7 +88,13 @@ std::vector<engine::ExtraContentCheck> ContentCheckSetup::Extra() const {
       ++n;
     }
     return n;
-  }};
+  },
+          [root = impl_->root](engine::Resources&, std::vector<engine::ContentProblem>& problems) {
+            return CheckAudioFiles(root, problems);
+          },
+          [root = impl_->root](engine::Resources& resources, std::vector<engine::ContentProblem>& problems) {
+            return CheckVoiceCues(resources, root, problems);
+          }};
 }
 
 void CheckStoryFile(const std::filesystem::path& file, std::vector<engine::ContentProblem>& problems) {
@@ -116,6 +123,7 @@ void CheckStoryFile(const std::filesystem::path& file, std::vector<engine::Conte
       problem(sp, "a sheet needs a \"list\" of rows");
       continue;
     }
+    if (sheet["list"].empty()) problem(sp + "/list", "a sheet needs at least one row");
     if (sheet.contains("name") && !sheet["name"].is_string()) problem(sp + "/name", "expected text");
     for (size_t r = 0; r < sheet["list"].size(); ++r) {
       const auto& row = sheet["list"][r];

@@ -15,7 +15,13 @@ bool ContentWatch::Build(std::string_view name, engine::Engine& engine, std::str
   const bool ok = library_.Build(name, engine, &why);
   if (!ok && !unloadable_) {
     const std::string file = (library_.Root() / "scenes" / (std::string(name) + ".json")).string();
-    unloadable_ = fmt::format("{}: the scene \"{}\" cannot be loaded: {}", file, name, why);
+    // The library's problem with the file says where; it still counts as found.
+    std::string where = fmt::format("{}: {}", file, why);
+    for (auto& p : library_.TakeProblems()) {
+      if (p.file == file && where.starts_with(file + ": ")) where = p.ToString();
+      pending_.push_back(p.ToString());
+    }
+    unloadable_ = fmt::format("{} (the scene \"{}\" cannot be loaded)", where, name);
   }
   if (error) *error = why;
   return ok;

@@ -28,7 +28,7 @@ class ContentWatch : public engine::SceneSource {
   // Problems since the last call, the library's included, each as "file:line: message".
   std::vector<std::string> TakeNew();
   int Count() const { return count_; }
-  // The first scene that could not be built: "FILE: the scene "NAME" cannot be loaded: why".
+  // The first scene that could not be built: "FILE:LINE: ... (the scene "NAME" cannot be loaded)".
   const std::optional<std::string>& UnloadableScene() const { return unloadable_; }
 
  private:

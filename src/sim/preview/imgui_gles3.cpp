@@ -30,22 +30,6 @@ in vec4 vColour;
 out vec4 fragColour;
 void main() { fragColour = vColour * texture(atlas, vUv); })";
 
-GLuint Compile(GLenum type, const char* source, std::string* error) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    if (error) *error = std::string("panel shader: ") + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 }  // namespace
 
 ImGuiGles3::~ImGuiGles3() {
@@ -53,30 +37,12 @@ ImGuiGles3::~ImGuiGles3() {
   if (ibo_) glDeleteBuffers(1, &ibo_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
-  if (program_) glDeleteProgram(program_);
 }
 
 bool ImGuiGles3::Init(std::string* error) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertex, error);
-  GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kFragment, error) : 0;
-  if (!fs) {
-    if (vs) glDeleteShader(vs);
-    return false;
-  }
-  program_ = glCreateProgram();
-  glAttachShader(program_, vs);
-  glAttachShader(program_, fs);
-  glLinkProgram(program_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint linked = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    if (error) *error = "panel shader: the program does not link";
-    return false;
-  }
-  texture_ = glGetUniformLocation(program_, "atlas");
-  projection_ = glGetUniformLocation(program_, "projection");
+  if (!program_.Build("panel", kVertex, kFragment, error)) return false;
+  texture_ = program_.Uniform("atlas");
+  projection_ = program_.Uniform("projection");
 
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
@@ -122,7 +88,7 @@ void ImGuiGles3::Draw(const ImDrawData* data, int fbWidth, int fbHeight) {
   const float t = data->DisplayPos.y, b = data->DisplayPos.y + data->DisplaySize.y;
   const float projection[16] = {2.0f / (r - l), 0, 0, 0, 0, 2.0f / (t - b), 0, 0, 0, 0, -1, 0,
                                 (r + l) / (l - r), (t + b) / (b - t), 0, 1};
-  glUseProgram(program_);
+  program_.Use();
   glUniform1i(texture_, 0);
   glUniformMatrix4fv(projection_, 1, GL_FALSE, projection);
   glBindVertexArray(vao_);

@@ -1,8 +1,10 @@
 #pragma once
 // Draws Dear ImGui's draw lists with OpenGL ES 3 in the window's context: one program, one vertex
 // and index buffer, the font atlas as a texture. Thin on purpose: Debian's ImGui library carries a
-// desktop GL back-end only.
+// desktop GL back-end only. Includes the GL header (through the program): for the window's files.
 #include <string>
+
+#include "platform/render/gl_program.h"
 
 struct ImDrawData;
 
@@ -20,7 +22,8 @@ class ImGuiGles3 {
   void Draw(const ImDrawData* data, int framebufferWidth, int framebufferHeight);
 
  private:
-  unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, font_ = 0;
+  engine::GlProgram program_;
+  unsigned vao_ = 0, vbo_ = 0, ibo_ = 0, font_ = 0;
   int texture_ = -1, projection_ = -1;
 };
 

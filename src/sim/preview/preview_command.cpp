@@ -121,7 +121,8 @@ int RunPreview(const CommonFlags& flags, const PreviewFlags& preview) {
   }
   // The screen is drawn at the size the window shows it.
   auto fitScale = [&] {
-    frontEnd.SetRenderScale(std::min(1.0f, static_cast<float>(window->Layout().phone.height) / options.screenHeight));
+    frontEnd.SetRenderScale(
+        std::min(1.0f, static_cast<float>(window->Layout().phone.height) / std::max(1, e.Screen().height)));
   };
   fitScale();
   if (!frontEnd.RenderNow()) return Fail("no renderer for the phone's screen: " + frontEnd.RenderError());
@@ -157,7 +158,7 @@ int RunPreview(const CommonFlags& flags, const PreviewFlags& preview) {
   InputMapper mapper(host->Ar().Camera().pose.position, host->Ar().Camera().Forward(), pictures);
 
   engine::WallClock clock(e.GetTime().TargetFrameRate());
-  TimingSeries appTimes, drawTimes, renderTimes, presentTimes, frameTimes, inputLatency;
+  TimingSeries appTimes, drawTimes, renderTimes, swapTimes, presentTimes, frameTimes, inputLatency;
   bool simPaused = false, help = false, running = true;
   int stepRequests = 0;
   PanelView view;
@@ -194,6 +195,7 @@ int RunPreview(const CommonFlags& flags, const PreviewFlags& preview) {
       }
       const Clock::time_point t = Clock::now();
       stopped = runner.StepOnce();
+      fitScale();  // the app may have changed its rendering size
       appSeconds = Since(t);
       frontEnd.AfterStep();  // renders into the window's texture, mixes the sound
       renderSeconds = Since(t) - appSeconds;
@@ -242,6 +244,7 @@ int RunPreview(const CommonFlags& flags, const PreviewFlags& preview) {
       appTimes.Add(appSeconds);
       renderTimes.Add(renderSeconds);
       presentTimes.Add(present);
+      swapTimes.Add(window->LastSwapSeconds());
       frameTimes.Add(appSeconds + renderSeconds + present);
       if (firstInput) inputLatency.Add(std::chrono::duration<double>(Clock::now() - *firstInput).count());
     }
@@ -270,6 +273,7 @@ int RunPreview(const CommonFlags& flags, const PreviewFlags& preview) {
     std::printf("render        %s  (scene, draw, read-back, upload, mix)\n", renderTimes.Summary().c_str());
     std::printf("  of which    %s  (scene, draw, read-back)\n", drawTimes.Summary().c_str());
     std::printf("present       %s  (panel, draw, swap)\n", presentTimes.Summary().c_str());
+    std::printf("  of which    %s  (swap)\n", swapTimes.Summary().c_str());
     std::printf("frame total   %s  (budget 33.33 ms at 30 fps)\n", frameTimes.Summary().c_str());
     if (inputLatency.Count() > 0)
       std::printf("input → shown %s  (%zu frames with input; each shown in the frame that took it)\n",

@@ -8,9 +8,11 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/render/font_library.h"
+#include "platform/render/gl_program.h"
 #include "sim/preview/imgui_gles3.h"
 
 namespace sim {
@@ -31,13 +33,6 @@ uniform sampler2D screen;
 in vec2 vUv;
 out vec4 colour;
 void main() { colour = vec4(texture(screen, vUv).rgb, 1.0); })";
-
-GLuint Shader(GLenum type, const char* source) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  return s;
-}
 
 PreviewKey KeyOf(SDL_Keycode k) {
   switch (k) {
@@ -98,7 +93,8 @@ struct PreviewWindow::Impl {
   SDL_GLContext context = nullptr;
   bool imgui = false;
   std::unique_ptr<ImGuiGles3> panel = std::make_unique<ImGuiGles3>();
-  GLuint program = 0, vao = 0, texture = 0;
+  std::unique_ptr<engine::GlProgram> program = std::make_unique<engine::GlProgram>();
+  GLuint vao = 0, texture = 0;
   GLint rect = -1;
   int textureW = 0, textureH = 0;
   bool hasScreen = false;
@@ -108,7 +104,7 @@ struct PreviewWindow::Impl {
       SDL_GL_MakeCurrent(window, context);
       if (texture) glDeleteTextures(1, &texture);
       if (vao) glDeleteVertexArrays(1, &vao);
-      if (program) glDeleteProgram(program);
+      program.reset();
     }
     panel.reset();  // its GL objects, while the context is current
     if (imgui) {
@@ -140,6 +136,13 @@ std::unique_ptr<PreviewWindow> PreviewWindow::Open(const PreviewWindowOptions& o
   }
   w->impl_ = std::make_unique<Impl>();
   Impl& p = *w->impl_;
+  // Without a desktop SDL falls back to drivers that show nothing; those only when asked for.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+    *error = "no display for the window: SDL found none (only its \"" + driver + "\" driver, which shows nothing)";
+    return nullptr;
+  }
   int width = options.width, height = options.height;
   if (width <= 0 || height <= 0) {
     SDL_Rect usable{0, 0, 1280, 800};
@@ -170,20 +173,12 @@ std::unique_ptr<PreviewWindow> PreviewWindow::Open(const PreviewWindowOptions& o
   // Frames are paced by the simulation's clock, not by the display.
   SDL_GL_SetSwapInterval(0);
 
-  GLuint vs = Shader(GL_VERTEX_SHADER, kQuadVertex), fs = Shader(GL_FRAGMENT_SHADER, kQuadFragment);
-  p.program = glCreateProgram();
-  glAttachShader(p.program, vs);
-  glAttachShader(p.program, fs);
-  glLinkProgram(p.program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint linked = 0;
-  glGetProgramiv(p.program, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    *error = "the window's screen shader does not link";
+  std::string why;
+  if (!p.program->Build("window screen", kQuadVertex, kQuadFragment, &why)) {
+    *error = "the window cannot draw: " + why;
     return nullptr;
   }
-  p.rect = glGetUniformLocation(p.program, "rect");
+  p.rect = p.program->Uniform("rect");
   glGenVertexArrays(1, &p.vao);
   glGenTextures(1, &p.texture);
   glBindTexture(GL_TEXTURE_2D, p.texture);
@@ -209,7 +204,6 @@ std::unique_ptr<PreviewWindow> PreviewWindow::Open(const PreviewWindowOptions& o
   if (io.Fonts->Fonts.empty()) io.Fonts->AddFontDefault();
   ImGui::StyleColorsDark();
   ImGui_ImplSDL2_InitForOpenGL(p.window, p.context);
-  std::string why;
   if (!p.panel->Init(&why)) {
     *error = why;
     return nullptr;
@@ -319,7 +313,7 @@ void PreviewWindow::Present() {
     const WindowRect& r = layout_.phone;
     const float x = 2.0f * r.x / fbW - 1.0f, w = 2.0f * r.width / fbW;
     const float h = 2.0f * r.height / fbH, y = 1.0f - 2.0f * (r.y + r.height) / fbH;
-    glUseProgram(p.program);
+    p.program->Use();
     glUniform4f(p.rect, x, y, w, h);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, p.texture);
@@ -329,7 +323,9 @@ void PreviewWindow::Present() {
     glBindVertexArray(0);
   }
   p.panel->Draw(ImGui::GetDrawData(), fbW, fbH);
+  const auto swapStart = std::chrono::steady_clock::now();
   SDL_GL_SwapWindow(p.window);
+  swapSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - swapStart).count();
 }
 
 }  // namespace sim

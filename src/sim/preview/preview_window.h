@@ -55,6 +55,8 @@ class PreviewWindow : public engine::FrameSink {
   void Present();
 
   const WindowLayout& Layout() const { return layout_; }
+  // How long the last Present() took to swap the buffers (the display's share of it).
+  double LastSwapSeconds() const { return swapSeconds_; }
   const std::string& Description() const { return description_; }
 
  private:
@@ -62,6 +64,7 @@ class PreviewWindow : public engine::FrameSink {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   WindowLayout layout_;
+  double swapSeconds_ = 0;
   std::string description_;
   PreviewWindowOptions options_;
 };

@@ -6,10 +6,20 @@
 namespace sim {
 namespace {
 
+// Label and value in the two columns of the table open now.
 void Row(const char* label, const std::string& value) {
+  ImGui::TableNextRow();
+  ImGui::TableSetColumnIndex(0);
   ImGui::TextDisabled("%s", label);
-  ImGui::SameLine(110);
+  ImGui::TableSetColumnIndex(1);
   ImGui::TextWrapped("%s", value.c_str());
+}
+
+bool BeginRows(const char* id, float labelWidth) {
+  if (!ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingFixedFit)) return false;
+  ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed, labelWidth);
+  ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);
+  return true;
 }
 
 }  // namespace
@@ -45,11 +55,15 @@ void DrawSidePanel(const WindowRect& area, const PanelView& v) {
   ImGui::TextDisabled("%.1f fps, %.1f ms a frame   F1 help", v.fps, v.frameMs);
   if (!v.recording.empty()) ImGui::TextColored(ImVec4(1, 0.4f, 0.4f, 1), "recording %s", v.recording.c_str());
   ImGui::TextDisabled("sound: %s", v.audio.c_str());
-  if (v.help) {
-    ImGui::Separator();
+  if (v.help && BeginRows("help", 140)) {
     for (auto& [keys, what] : HelpLines()) Row(keys, what);
+    ImGui::EndTable();
   }
   ImGui::Separator();
+  if (!BeginRows("app", 80)) {
+    ImGui::End();
+    return;
+  }
   Row("scene", v.app.scene);
   Row("state", v.app.state.value_or("-"));
   Row("hint", v.app.hint ? fmt::format("{} \"{}\"", *v.app.hint, v.app.hintText) : "-");
@@ -60,9 +74,13 @@ void DrawSidePanel(const WindowRect& area, const PanelView& v) {
   Row("app", fmt::format("{}{}", v.appPaused ? "paused (P)" : "running", v.trackingLost ? ", tracking lost (T)" : ""));
   Row("phone", fmt::format("{:.2f} {:.2f} {:.2f} m, yaw {:.0f}, pitch {:.0f}", v.position.x, v.position.y, v.position.z,
                            v.yaw, v.pitch));
+  ImGui::EndTable();
   if (ImGui::CollapsingHeader("store", ImGuiTreeNodeFlags_DefaultOpen)) {
     if (v.store.empty()) ImGui::TextDisabled("(empty)");
-    for (auto& [key, value] : v.store) Row(key.c_str(), value);
+    if (!v.store.empty() && BeginRows("store", 230)) {
+      for (auto& [key, value] : v.store) Row(key.c_str(), value);
+      ImGui::EndTable();
+    }
   }
   if (ImGui::CollapsingHeader("trace", ImGuiTreeNodeFlags_DefaultOpen)) {
     for (auto& line : v.trace) ImGui::TextWrapped("%s", line.c_str());

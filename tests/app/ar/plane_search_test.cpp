@@ -377,11 +377,13 @@ TEST_F(PlaneSearch, IosPauseAbandonsAPlacedWorldOnceAndNothingBefore) {
   EXPECT_FALSE(Ravo::utility::ARWorldLayersShown());
 }
 
-TEST_F(PlaneSearch, IosPlacementUsesTheNormalizedCentreAndNoAnchor) {
+TEST_F(PlaneSearch, IosPlacementUsesTheNormalizedCentreAndHangsTheWorldFromAnAnchorOnThePlane) {
   StartAr("AR", RuntimePlatform::Ios);
   ASSERT_TRUE(PlaceWorld());
   EXPECT_TRUE(log.Contains("Create object"));
-  EXPECT_FALSE(World()->GetTransform().Parent());
+  const engine::ObjectHandle anchor = World()->GetTransform().Parent();
+  ASSERT_TRUE(anchor) << "a world without an anchor would not follow the plane's refinements";
+  EXPECT_TRUE(anchor->GetComponent<engine::ar::ArAnchor>());
   EXPECT_LT(glm::distance(World()->GetTransform().Position(), AnchorMarkRoot()->GetTransform().Position()),
             1e-4f);
 }

@@ -80,8 +80,9 @@ TEST_P(HudLayout, EveryControlIsWholeOnTheScreenAndCoversNoOther) {
   // The searching message shows only while searching, when the action list cannot be open.
   const Placed loading = At(hud.loadingMessage->GetObject());
   ExpectOnScreen(loading);
-  for (const Placed& p : placed)
+  for (const Placed& p : placed) {
     if (p.name != "HUD/ActionList") EXPECT_FALSE(Overlap(loading.rect, p.rect)) << loading.name << " overlaps " << p.name;
+  }
   // The list's buttons lie inside it.
   for (auto* button : {&hud.sleepButton, &hud.waitButton, &hud.magicButton, &hud.whisperButton, &hud.gobackButton})
     ExpectOnScreen(At((*button)->GetObject()));

@@ -111,4 +111,22 @@ TEST(AudioDecoder, RefusesOtherContainersAndSilence) {
   EXPECT_NE(error.find("no sample frames"), std::string::npos) << error;
 }
 
+// An Ogg Vorbis stream cut short within its header pages, or with a damaged header page, is refused
+// before libsndfile opens it (whose Vorbis open leaks on such streams). Cut later, in the audio,
+// it decodes what is there.
+TEST(AudioDecoder, RefusesOggWhoseHeadersAreCutOrDamaged) {
+  const Bytes ogg = Encode(SF_FORMAT_OGG | SF_FORMAT_VORBIS, StereoTone());
+  ASSERT_GT(ogg.size(), 200u);
+  for (size_t cut : {size_t{10}, size_t{40}, size_t{70}, size_t{150}}) {
+    std::string error;
+    EXPECT_FALSE(engine::DecodeAudio(Bytes(ogg.begin(), ogg.begin() + static_cast<long>(cut)), &error)) << cut;
+    EXPECT_NE(error.find("Ogg"), std::string::npos) << cut << ": " << error;
+  }
+  Bytes damaged = ogg;
+  damaged[40] ^= 0x5a;  // inside the first page's packet
+  std::string error;
+  EXPECT_FALSE(engine::DecodeAudio(damaged, &error));
+  EXPECT_NE(error.find("checksum"), std::string::npos) << error;
+}
+
 }  // namespace

@@ -214,3 +214,37 @@ TEST_F(MixDownTest, AnEarlierMixIsReplacedWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The live mix, taken after every frame, is the mix-down cut in frames: the same samples, with
+// pauses, volume changes, a loop and a sound still playing at the end.
+TEST_F(MixDownTest, TheLiveMixFrameByFrameIsTheMixDown) {
+  LiveMix live(*output, {kRate, 1});
+  std::vector<float> heard, block;
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      Frames(1);
+      EXPECT_EQ(live.MixUntilNow(block), 100);  // 1/30 s at 3000 Hz
+      heard.insert(heard.end(), block.begin(), block.end());
+    }
+  };
+  AudioSource& voice = Source("Voice", Ramp(400), 0.5f);
+  AudioSource& music = Source("Music", Ramp(70));
+  music.SetLoop(true);
+  voice.Play();
+  music.Play();
+  frames(2);
+  voice.Pause();
+  frames(2);
+  voice.UnPause();
+  voice.SetVolume(0.25f);
+  frames(6);
+
+  const Wav w = Mix();
+  ASSERT_EQ(static_cast<size_t>(w.info.frames), heard.size());
+  for (size_t k = 0; k < heard.size(); ++k) ASSERT_NEAR(heard[k], w.samples[k], kPcm) << "sample " << k;
+  EXPECT_GT(heard[150], 0.0f);
+}
+
+}  // namespace

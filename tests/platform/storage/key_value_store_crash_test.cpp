@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <array>
+#include <cstdlib>
 #include <chrono>
 #include <random>
 
@@ -89,6 +92,12 @@ std::int32_t ReadReports(int fd, std::int32_t last, std::chrono::steady_clock::t
   }
 }
 
+// A few dozen kills in a test run; scripts/soak.sh asks for a thousand with VELKIN_STORE_KILLS.
+int Kills() {
+  const char* kills = std::getenv("VELKIN_STORE_KILLS");
+  return kills && std::atoi(kills) > 0 ? std::atoi(kills) : 36;
+}
+
 TEST(KeyValueStoreCrash, KilledWriterLeavesEveryFlushedValue) {
   TempFolder folder;
   std::filesystem::path file = folder / "save.db";
@@ -97,7 +106,8 @@ TEST(KeyValueStoreCrash, KilledWriterLeavesEveryFlushedValue) {
   std::int32_t stored = 0;  // the counter every key held after the previous kill
   int roundsWithFlushes = 0;
 
-  for (int iteration = 0; iteration < 30; ++iteration) {
+  const int kills = Kills();
+  for (int iteration = 0; iteration < kills; ++iteration) {
     SCOPED_TRACE(::testing::Message() << "iteration " << iteration);
     ChildProcess writer([&file](int reportFd) { WriteUntilKilled(file, reportFd); });
     ASSERT_TRUE(writer.Started());
@@ -110,6 +120,14 @@ TEST(KeyValueStoreCrash, KilledWriterLeavesEveryFlushedValue) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself, status " << status;
     if (reported > stored) ++roundsWithFlushes;
 
+    if (std::filesystem::exists(file)) {  // a writer killed at once may not have made it
+      // The whole file, every page, before the store's own (quick) check on opening.
+      SqliteConnection db;
+      ASSERT_EQ(db.Open(file, false), SQLITE_OK) << db.ErrorMessage();
+      std::string check;
+      ASSERT_EQ(db.QueryText("PRAGMA integrity_check", check), SQLITE_OK) << db.ErrorMessage();
+      ASSERT_EQ(check, "ok");
+    }
     LogCapture log;
     auto store = KeyValueStore::Open(file);
     EXPECT_TRUE(store->Durable());
@@ -123,7 +141,7 @@ TEST(KeyValueStoreCrash, KilledWriterLeavesEveryFlushedValue) {
     stored = value;
   }
   // The delays must have let most writers flush, or the test shows little.
-  EXPECT_GE(roundsWithFlushes, 15);
+  EXPECT_GE(roundsWithFlushes, kills / 2);
   RecordProperty("final_counter", stored);
 }
 

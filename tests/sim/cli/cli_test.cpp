@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -160,6 +161,23 @@ TEST_F(TapObjectCommand, TapsAnObjectInViewFoundBelowAnyParent) {
   auto args = Common();
   args.insert(args.begin(), {"run", Script("wait 2f\ntap object \"Ahead\"\ntap object \"A/Twin\"\n")});
   EXPECT_EQ(Run(args), 0);
+}
+
+// Without a desktop the preview says so and exits 2, rather than playing in a window nobody sees.
+TEST_F(CommandLine, PlayWithoutADisplayExitsTwo) {
+  std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  auto args = Common();
+  args.insert(args.begin(), "play");
+  testing::internal::CaptureStderr();
+  const int code = Run(args);
+  const std::string err = testing::internal::GetCapturedStderr();
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+  if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+  EXPECT_EQ(code, 2);
+  EXPECT_NE(err.find("velkin-sim play: no display for the window"), std::string::npos) << err;
 }
 
 }  // namespace

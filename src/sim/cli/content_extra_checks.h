@@ -1,0 +1,21 @@
+#pragma once
+// Checks of the content that the platform's check does not know to make: every sound file decodes,
+// and every voice a timeline cues names a clip inside the VOICE folder.
+#include <filesystem>
+#include <vector>
+
+#include "platform/content/content_problem.h"
+
+namespace engine {
+class Resources;
+}
+
+namespace sim {
+
+// Every .wav, .ogg and .flac file under the content folder; returns the files checked.
+int CheckAudioFiles(const std::filesystem::path& root, std::vector<engine::ContentProblem>& problems);
+// The argument of every "PlayVoice" event in TIMELINE/*.json; returns the timelines read.
+int CheckVoiceCues(engine::Resources& resources, const std::filesystem::path& root,
+                   std::vector<engine::ContentProblem>& problems);
+
+}  // namespace sim
