@@ -3,6 +3,7 @@
 // render of the whole screen and a PNG): the counters show how many the runs took.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include "sim/monkey/monkey.h"
@@ -15,6 +16,7 @@ void BM_MonkeyEvents(benchmark::State& state) {
   o.events = 20000;
   o.dataRoot = std::filesystem::temp_directory_path() / "velkin-bench-monkey";
   long long events = 0, photos = 0;
+  const std::clock_t cpuStart = std::clock();  // the process's CPU time: the app's and the GL driver's threads
   for (auto _ : state) {
     const sim::MonkeyReport r = sim::RunMonkey(o);
     if (r.failures > 0) {
@@ -26,8 +28,8 @@ void BM_MonkeyEvents(benchmark::State& state) {
   }
   state.counters["events"] = static_cast<double>(events);
   state.counters["photos"] = static_cast<double>(photos);
-  // A rate divides by the CPU time: events × 60 over CPU seconds is events a minute of one core.
-  state.counters["events_per_minute"] = benchmark::Counter(static_cast<double>(events) * 60.0, benchmark::Counter::kIsRate);
+  const double cpuMinutes = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC / 60.0;
+  state.counters["events_per_cpu_minute"] = static_cast<double>(events) / cpuMinutes;
 }
 BENCHMARK(BM_MonkeyEvents)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -16,6 +16,7 @@ UNITS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 def load_results(folder):
     results = {}
     context = None
+    loads = []
     for path in sorted(pathlib.Path(folder).glob("*.json")):
         try:
             data = json.loads(path.read_text())
@@ -23,6 +24,8 @@ def load_results(folder):
             print(f"{path}: not a benchmark result ({e})", file=sys.stderr)
             continue
         context = context or data.get("context")
+        if data.get("context", {}).get("load_avg"):
+            loads.append(data["context"]["load_avg"][0])
         suffix = "@" + path.stem.split("@", 1)[1] if "@" in path.stem else ""
         for b in data.get("benchmarks", []):
             if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
@@ -33,6 +36,8 @@ def load_results(folder):
                 continue
             ms = b["real_time"] * UNITS[b.get("time_unit", "ns")]
             results[name] = {"ms": ms}
+    if context is not None:
+        context = dict(context, load_range=(min(loads), max(loads)) if loads else None)
     return results, context
 
 
@@ -92,10 +97,10 @@ def main():
     for row in rows:
         print(f"{row[0]:<{widths[0]}}  {row[1]:>{widths[1]}}  {row[2]:<{widths[2]}}  {row[3]:<{widths[3]}}  {row[4]}")
     if context:
+        low, high = context.get("load_range") or (0, 0)
         print(f"\nmachine: {context.get('host_name', '?')}, {context.get('num_cpus', '?')} CPUs at "
-              f"{context.get('mhz_per_cpu', '?')} MHz; load average at the start "
-              f"{', '.join(f'{x:.1f}' for x in context.get('load_avg', []))}; {context.get('library_build_type', '')} "
-              "benchmark library")
+              f"{context.get('mhz_per_cpu', '?')} MHz; 1-minute load average {low:.1f} to {high:.1f} as the "
+              f"programs started; {context.get('library_build_type', '')} benchmark library")
     print(f"{missed} benchmark(s) missed their target")
     return 1 if missed else 0
 

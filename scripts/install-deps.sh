@@ -11,6 +11,7 @@ PACKAGES=(
   libfreetype-dev fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libimgui-dev xvfb xdotool imagemagick
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

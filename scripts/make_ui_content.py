@@ -145,8 +145,15 @@ def node(name, components=(), children=(), position=None, active=True, scale=Non
     return n
 
 
-def rect(w, h):
-    return {"type": "UiRect", "size": [w, h]}
+def rect(w, h, anchor=None, pivot=None):
+    """A rect of w x h; `anchor` (a point of the parent in fractions of its size, the centre by
+    default) keeps it at its distance from that edge or corner on every screen."""
+    r = {"type": "UiRect", "size": [w, h]}
+    if anchor is not None:
+        r["anchor"] = list(anchor)
+    if pivot is not None:
+        r["pivot"] = list(pivot)
+    return r
 
 
 def image(color, sprite=None, hits=True):
@@ -167,8 +174,8 @@ def label(value, w, h, size, color=WHITE, align="MiddleCenter", position=(0, 0))
     return node("Label", [rect(w, h), text(value, size, color, align)], position=position)
 
 
-def button(name, position, w, h, caption=None, sprite=None, color=None, caption_size=36):
-    comps = [rect(w, h), image(color or (WHITE if sprite else DARK), sprite), {"type": "Button"}]
+def button(name, position, w, h, caption=None, sprite=None, color=None, caption_size=36, anchor=None):
+    comps = [rect(w, h, anchor), image(color or (WHITE if sprite else DARK), sprite), {"type": "Button"}]
     kids = [label(caption, w - 16, h - 8, caption_size)] if caption else []
     return node(name, comps, kids, position=position)
 
@@ -229,22 +236,27 @@ def hud(name, loading_type):
     children = [
         # Below every control; touches pass through it even when it is opaque.
         node("WhiteBack", [rect(4000, 4000), image([1, 1, 1, 0], hits=False)]),
-        node("LoadingMessage", [rect(900, 80), text("Loading...", 44, WHITE),
+        # On a plate, so that it reads over the brightest camera picture.
+        node("LoadingMessage", [rect(720, 100), image([0.05, 0.04, 0.12, 0.72], hits=False),
                                 {"type": "LoadingMessage", "messageType": loading_type,
-                                 "loadingMessageText": "LoadingMessage"}], position=(0, -520)),
-        # Its own canvas, so a photo can leave the hint out.
-        node("SubPopup", [rect(1000, 150), image([0.05, 0.04, 0.12, 0.66], hits=False), {"type": "Canvas"},
+                                 "loadingMessageText": "LoadingMessage/Text"}],
+             [node("Text", [rect(680, 80), text("Loading...", 44, WHITE)])], position=(0, -520)),
+        # Its own canvas, so a photo can leave the hint out. Below the right-hand buttons.
+        node("SubPopup", [rect(1000, 150, (0.5, 1)), image([0.05, 0.04, 0.12, 0.66], hits=False), {"type": "Canvas"},
                           sub_popup],
-             [text_node("Text", "", 940, 130, 40, (0, 0), WHITE)], position=(0, 690)),
-        button("TitleButton", (-430, 880), 180, 100, "タイトル", caption_size=34),
-        button("SettingButton", (450, 880), 120, 120, sprite="setting"),
-        button("PauseButton", (450, 740), 120, 120, sprite="pause"),
-        button("ResetButton", (450, 600), 120, 120, sprite="reset"),
-        button("CaptureButton", (0, -830), 180, 180, sprite="camera"),
-        button("ActionListButton", (420, -830), 180, 180, sprite="menu"),
-        node("ActionList", [rect(260, 780), image(DARK)], motion_buttons, position=(400, -290), active=False),
+             [text_node("Text", "", 940, 130, 40, (0, 0), WHITE)], position=(0, -520)),
+        # Each control keeps its distance from its corner or edge of the screen.
+        button("TitleButton", (110, -80), 180, 100, "タイトル", caption_size=34, anchor=(0, 1)),
+        button("SettingButton", (-90, -80), 120, 120, sprite="setting", anchor=(1, 1)),
+        button("PauseButton", (-90, -220), 120, 120, sprite="pause", anchor=(1, 1)),
+        button("ResetButton", (-90, -360), 120, 120, sprite="reset", anchor=(1, 1)),
+        button("CaptureButton", (0, 130), 180, 180, sprite="camera", anchor=(0.5, 0)),
+        button("ActionListButton", (-120, 130), 180, 180, sprite="menu", anchor=(1, 0)),
+        node("ActionList", [rect(260, 780, (1, 0)), image(DARK)], motion_buttons, position=(-140, 670), active=False),
     ]
-    root = node(name, [{"type": "Canvas", "sortOrder": 10, "matchWidthOrHeight": 0.5}, {"type": "UiRect"}, manager],
+    # Expand: the canvas is at least the 1080 x 1920 reference both ways, so the layout fits any
+    # screen from 16:9 to 21:9 and 4:3, and the anchored controls spread out to the edges.
+    root = node(name, [{"type": "Canvas", "sortOrder": 10, "screenMatchMode": "Expand"}, {"type": "UiRect"}, manager],
                 children)
     return {"root": root}
 
@@ -319,8 +331,14 @@ def how_to_play_first_popup():
 def slider(name, caption, y):
     return node(name + "Row", [rect(760, 140)], [
         text_node("Caption", caption, 200, 80, 38, (-280, 0), INK, "MiddleLeft"),
+        # The track, the fill from its left edge to the level and the handle at the level.
         node(name, [rect(480, 56), image([0.82, 0.8, 0.92, 1]),
-                    {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0.5}], position=(100, 0)),
+                    {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0.5,
+                     "fillRect": f"Popup/Contents/{name}Row/{name}/Fill",
+                     "handleRect": f"Popup/Contents/{name}Row/{name}/Handle"}],
+             [node("Fill", [rect(240, 56, (0, 0.5), (0, 0.5)), image([0.36, 0.3, 0.72, 1], hits=False)]),
+              node("Handle", [rect(48, 88), image([0.2, 0.16, 0.45, 1], hits=False)])],
+             position=(100, 0)),
     ], position=(0, y))
 
 

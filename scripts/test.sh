@@ -11,4 +11,10 @@ for preset in release asan; do
   echo "== $preset tests"
   ctest --preset "$preset" -j "$jobs" || status=1
 done
+# A smoke run of every fuzz target (a few seconds each). It needs a third, clang build of the project,
+# so it runs when asked: VELKIN_FUZZ_SMOKE=1.
+if [ "${VELKIN_FUZZ_SMOKE:-0}" = 1 ]; then
+  echo "== fuzz smoke"
+  VELKIN_FUZZ_SECONDS="${VELKIN_FUZZ_SECONDS:-5}" scripts/fuzz.sh || status=1
+fi
 exit $status

@@ -11,19 +11,24 @@ PostPass::~PostPass() {
   if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
+bool PostPass::Grade::Build(const char* name, std::string_view defines, std::string* error) {
+  if (!program.Build(name, shaders::kFullscreenVertex, shaders::kGradeFragment, error, defines)) return false;
+  multiply = program.Uniform("uMultiply");
+  contrast = program.Uniform("uContrast");
+  saturation = program.Uniform("uSaturation");
+  vignette = program.Uniform("uVignette");
+  vignetteColor = program.Uniform("uVignetteColor");
+  return true;
+}
+
 bool PostPass::Init(std::string* error) {
   using namespace shaders;
   if (!copy_.Build("copy", kFullscreenVertex, kCopyFragment, error) ||
       !blur_.Build("blur", kFullscreenVertex, kBlurFragment, error) ||
-      !grade_.Build("colour grade", kFullscreenVertex, kGradeFragment, error)) {
+      !grade_.Build("colour grade", "", error) || !gradeExact_.Build("colour grade", "#define EXACT\n", error)) {
     return false;
   }
   blurStep_ = blur_.Uniform("uStep");
-  multiply_ = grade_.Uniform("uMultiply");
-  contrast_ = grade_.Uniform("uContrast");
-  saturation_ = grade_.Uniform("uSaturation");
-  vignette_ = grade_.Uniform("uVignette");
-  vignetteColor_ = grade_.Uniform("uVignetteColor");
   glGenVertexArrays(1, &vao_);
   return true;
 }
@@ -83,14 +88,16 @@ bool PostPass::Draw(const FrameDescription& frame, const RenderTarget& scene, Re
   if (frame.blur && (source = Blur(scene, error)) == 0) return false;
   output.Bind();
   const ColorGrade& g = frame.grade;
-  grade_.Use();
+  const bool exact = source == scene.color() && scene.width() == output.width() && scene.height() == output.height();
+  const Grade& grade = exact ? gradeExact_ : grade_;
+  grade.program.Use();
   const glm::vec3 multiply = g.tint * std::exp2(g.exposure);
-  glUniform3f(multiply_, multiply.x, multiply.y, multiply.z);
-  glUniform1f(contrast_, g.contrast);
-  glUniform1f(saturation_, g.saturation);
-  glUniform1f(vignette_, std::clamp(g.vignette, 0.0f, 1.0f));
-  glUniform3f(vignetteColor_, g.vignetteColor.x, g.vignetteColor.y, g.vignetteColor.z);
-  Fullscreen(grade_, source, true);
+  glUniform3f(grade.multiply, multiply.x, multiply.y, multiply.z);
+  glUniform1f(grade.contrast, g.contrast);
+  glUniform1f(grade.saturation, g.saturation);
+  glUniform1f(grade.vignette, std::clamp(g.vignette, 0.0f, 1.0f));
+  glUniform3f(grade.vignetteColor, g.vignetteColor.x, g.vignetteColor.y, g.vignetteColor.z);
+  Fullscreen(grade.program, source, true);
   return true;
 }
 

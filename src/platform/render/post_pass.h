@@ -35,9 +35,15 @@ class PostPass {
   // The blurred image's colour texture, or 0 with an error.
   GLuint Blur(const RenderTarget& scene, std::string* error);
 
-  GlProgram copy_, blur_, grade_;
+  struct Grade {
+    GlProgram program;
+    GLint multiply = -1, contrast = -1, saturation = -1, vignette = -1, vignetteColor = -1;
+    bool Build(const char* name, std::string_view defines, std::string* error);
+  };
+  GlProgram copy_, blur_;
+  Grade grade_;       // from a blurred (smaller) image, filtered
+  Grade gradeExact_;  // from the scene image itself, texel for pixel
   GLint blurStep_ = -1;
-  GLint multiply_ = -1, contrast_ = -1, saturation_ = -1, vignette_ = -1, vignetteColor_ = -1;
   GLuint vao_ = 0;
   std::vector<std::unique_ptr<RenderTarget>> halves_;
   RenderTarget blurA_{false}, blurB_{false};

@@ -126,7 +126,16 @@ uniform vec3 uVignetteColor;
 in vec2 vUv;
 out vec4 fragColor;
 void main() {
-  vec3 c = texture(uSource, vUv).rgb * uMultiply;
+#ifdef EXACT
+  // The source has the output's size (no blur): each pixel reads its own texel, turned upside
+  // down, unfiltered (half the cost of a filtered fetch in a software rasteriser).
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  p.y = textureSize(uSource, 0).y - 1 - p.y;
+  vec3 c = texelFetch(uSource, p, 0).rgb;
+#else
+  vec3 c = texture(uSource, vUv).rgb;
+#endif
+  c *= uMultiply;
   c = (c - 0.5) * uContrast + 0.5;
   float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
   c = mix(vec3(luma), c, uSaturation);

@@ -137,6 +137,7 @@ void WorldPass::DrawMeshes(const std::vector<MeshDraw>& draws, const FrameDescri
   for (size_t i = 0; i < draws.size(); ++i) {
     if (draws[i].material.writeStencil) order_.push_back(i);
   }
+  const size_t firstOpaque = order_.size();
   for (size_t i = 0; i < draws.size(); ++i) {
     if (!draws[i].material.writeStencil && !draws[i].material.transparent) order_.push_back(i);
   }
@@ -147,6 +148,14 @@ void WorldPass::DrawMeshes(const std::vector<MeshDraw>& draws, const FrameDescri
   auto depth = [&](size_t i) { return (frame.camera.view * draws[i].model[3]).z; };
   std::stable_sort(order_.begin() + static_cast<std::ptrdiff_t>(firstTransparent), order_.end(),
                    [&](size_t a, size_t b) { return depth(a) < depth(b); });
+  // Opaque draws by program, then nearest first: fewer program switches, and the depth test
+  // rejects hidden fragments before they are shaded (most of a software rasteriser's time).
+  auto dissolving = [&](size_t i) { return draws[i].material.dissolveHeight < kDissolveShown; };
+  std::stable_sort(order_.begin() + static_cast<std::ptrdiff_t>(firstOpaque),
+                   order_.begin() + static_cast<std::ptrdiff_t>(firstTransparent), [&](size_t a, size_t b) {
+                     if (dissolving(a) != dissolving(b)) return dissolving(b);
+                     return depth(a) > depth(b);
+                   });
   for (size_t i : order_) DrawMesh(draws[i], frame, textures);
 }
 

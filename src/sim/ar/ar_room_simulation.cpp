@@ -39,7 +39,7 @@ ArRoomSimulation::ArRoomSimulation(Room room, ArDeviceProfile profile, ArSimConf
       config_(std::move(config)),
       occluders_(room_),
       planes_(room_, config_, occluders_),
-      points_(room_, config_),
+      points_(room_, config_, &occluders_),
       cameraGranted_(profile_.cameraPermission),
       cosImageAngle_(std::cos(glm::radians(std::clamp(config_.imageMaxAngleDegrees, 0.0f, 90.0f)))) {
   config_.Apply(room_.tracking);

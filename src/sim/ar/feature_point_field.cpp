@@ -35,7 +35,7 @@ struct Random {
 
 }  // namespace
 
-FeaturePointField::FeaturePointField(const Room& room, const ArSimConfig& config)
+FeaturePointField::FeaturePointField(const Room& room, const ArSimConfig& config, const RoomOccluders* occluders)
     : viewDistance_(config.featureViewDistance),
       maxPoints_(static_cast<size_t>(std::max(0, config.maxFeaturePoints))) {
   struct Surface {
@@ -69,6 +69,10 @@ FeaturePointField::FeaturePointField(const Room& room, const ArSimConfig& config
     const Surface& s = surfaces[i];
     Scatter(config.seed * 0x100000001B3ull + i, static_cast<std::int32_t>(i), s.origin, s.u, s.v, s.outline,
             s.density * scale);
+  }
+  if (occluders) {
+    for (Cell& c : cells_) c.sides = occluders->SidesOf(points_.data() + c.begin, c.end - c.begin);
+    for (Block& b : blocks_) b.sides = occluders->SidesOf(points_.data() + b.begin, b.end - b.begin);
   }
 }
 
@@ -112,7 +116,7 @@ void FeaturePointField::Scatter(std::uint64_t seed, std::int32_t surface, glm::v
           }
           const auto end = static_cast<std::uint32_t>(points_.size());
           if (end == begin) continue;
-          cells_.push_back({toWorld(corner + glm::vec2(size * 0.5f)), size * 0.70711f, begin, end});
+          cells_.push_back({toWorld(corner + glm::vec2(size * 0.5f)), size * 0.70711f, begin, end, {}});
           largestCell_ = std::max<size_t>(largestCell_, end - begin);
           mask_.resize(largestCell_);
         }
@@ -181,15 +185,7 @@ size_t FeaturePointField::Collect(const SimCamera& camera, std::vector<glm::vec3
       mask[i] = static_cast<std::uint8_t>((z >= kNear) & (z <= far) & (std::fabs(x) <= z) & (std::fabs(y) <= z));
     }
     if (hidden) {
-      for (std::uint32_t i = 0; i < count; ++i) {
-        if (!mask[i]) continue;
-        for (std::uint16_t s : mixed_) {
-          if (occluders->Hides(s, eye, points_[begin + i])) {
-            mask[i] = 0;
-            break;
-          }
-        }
-      }
+      for (std::uint16_t s : mixed_) occluders->Hide(s, eye, xs, ys, zs, mask, count);
     }
     flush();
     size_t k = n;
@@ -204,14 +200,15 @@ size_t FeaturePointField::Collect(const SimCamera& camera, std::vector<glm::vec3
   // Stops once the run gathered so far would fill the cloud.
   auto full = [&] { return n + (runEnd - runBegin) >= maxPoints_; };
   // 1 in sight, -1 hidden, 0 partly: then mixed_ lists the surfaces to test point by point.
-  auto sight = [&](glm::vec3 centre, float radius, std::int32_t surface) {
-    return occluders ? occluders->Classify(eye, centre, radius, surface, mixed_) : 1;
+  const std::uint64_t eyeSides = occluders ? occluders->EyeSides(eye) : 0;
+  auto sight = [&](glm::vec3 centre, float radius, std::int32_t surface, RoomOccluders::Sides sides) {
+    return occluders ? occluders->Classify(eye, eyeSides, centre, radius, surface, sides, mixed_) : 1;
   };
   for (const Block& block : blocks_) {
     if (full()) break;
     const int side = frustum.Classify(block.centre, block.radius);
     if (side < 0) continue;
-    const int blockSight = sight(block.centre, block.radius, block.surface);
+    const int blockSight = sight(block.centre, block.radius, block.surface, block.sides);
     if (blockSight < 0) continue;
     if (side > 0 && blockSight > 0) {
       take(block.begin, block.end);
@@ -221,7 +218,7 @@ size_t FeaturePointField::Collect(const SimCamera& camera, std::vector<glm::vec3
       const Cell& cell = cells_[c];
       const int cellSide = side > 0 ? 1 : frustum.Classify(cell.centre, cell.radius);
       if (cellSide < 0) continue;
-      const int cellSight = blockSight > 0 ? 1 : sight(cell.centre, cell.radius, block.surface);
+      const int cellSight = blockSight > 0 ? 1 : sight(cell.centre, cell.radius, block.surface, cell.sides);
       if (cellSight < 0) continue;
       if (cellSide > 0 && cellSight > 0) take(cell.begin, cell.end);
       else test(cell.begin, cell.end, cellSight == 0);

@@ -13,7 +13,9 @@ namespace sim {
 
 class FeaturePointField {
  public:
-  FeaturePointField(const Room& room, const ArSimConfig& config);
+  // occluders: the room's surfaces, for the side of each surface every patch of points lies on
+  // (what Collect's occlusion test starts from); Collect must be given the same.
+  FeaturePointField(const Room& room, const ArSimConfig& config, const RoomOccluders* occluders = nullptr);
 
   // Writes the points inside the view and not hidden behind another surface, in a fixed order and
   // at most the configured count, to the front of out and returns how many. out only grows, so a
@@ -29,6 +31,7 @@ class FeaturePointField {
     glm::vec3 centre;
     float radius;
     std::uint32_t begin, end;  // points
+    RoomOccluders::Sides sides;
   };
   struct Block {
     glm::vec3 centre;
@@ -36,6 +39,7 @@ class FeaturePointField {
     std::uint32_t firstCell, endCell;
     std::uint32_t begin, end;  // points
     std::int32_t surface;      // RoomOccluders' index of the surface the points lie on
+    RoomOccluders::Sides sides;
   };
   void Scatter(std::uint64_t seed, std::int32_t surface, glm::vec3 origin, glm::vec3 u, glm::vec3 v,
                const std::vector<glm::vec2>& outline, float density);

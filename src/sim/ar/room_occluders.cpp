@@ -89,6 +89,36 @@ bool RoomOccluders::Hides(size_t index, glm::vec3 eye, glm::vec3 point) const {
   return Crossing(s, eye, point, t, local) && t > 0.0f && t < 1.0f && Inside(s, local);
 }
 
+void RoomOccluders::Hide(size_t index, glm::vec3 eye, const float* xs, const float* ys, const float* zs,
+                         std::uint8_t* mask, size_t count) const {
+  const Surface& s = surfaces_[index];
+  if (!s.outline.empty()) {
+    for (size_t i = 0; i < count; ++i)
+      if (mask[i] && Hides(index, eye, {xs[i], ys[i], zs[i]})) mask[i] = 0;
+    return;
+  }
+  const float nx = s.normal.x, ny = s.normal.y, nz = s.normal.z, offset = s.offset;
+  const float a = nx * eye.x + ny * eye.y + nz * eye.z - offset;
+  // The crossing, relative to the surface's origin: (eye - origin) + t (point - eye), along u, v.
+  const glm::vec3 eo = eye - s.origin;
+  const float eu = glm::dot(eo, s.u), ev = glm::dot(eo, s.v);
+  const float ux = s.u.x, uy = s.u.y, uz = s.u.z, vx = s.v.x, vy = s.v.y, vz = s.v.z;
+  const float loU = s.lo.x, hiU = s.hi.x, loV = s.lo.y, hiV = s.hi.y;
+  const bool eyeAbove = a > 0.0f;
+  for (size_t i = 0; i < count; ++i) {
+    const float dx = xs[i] - eye.x, dy = ys[i] - eye.y, dz = zs[i] - eye.z;
+    const float b = nx * xs[i] + ny * ys[i] + nz * zs[i] - offset;
+    const float gap = a - b;
+    // Opposite sides, and not on the surface itself.
+    const bool crosses = ((b > 0.0f) != eyeAbove) & (std::fabs(b) >= kOnSurface) & (std::fabs(gap) > 1e-9f);
+    const float t = a / (crosses ? gap : 1.0f);
+    const float lu = eu + t * (dx * ux + dy * uy + dz * uz);
+    const float lv = ev + t * (dx * vx + dy * vy + dz * vz);
+    const bool inside = (lu >= loU) & (lu <= hiU) & (lv >= loV) & (lv <= hiV);
+    mask[i] = static_cast<std::uint8_t>(mask[i] & !(crosses & inside));
+  }
+}
+
 bool RoomOccluders::Visible(glm::vec3 eye, glm::vec3 point, std::int32_t own) const {
   for (size_t i = 0; i < surfaces_.size(); ++i) {
     if (static_cast<std::int32_t>(i) != own && Hides(i, eye, point)) return false;
@@ -110,15 +140,40 @@ float RoomOccluders::NearestScreen(const Ray& ray) const {
   return best;
 }
 
-int RoomOccluders::Classify(glm::vec3 eye, glm::vec3 centre, float radius, std::int32_t own,
-                            std::vector<std::uint16_t>& mixed) const {
+RoomOccluders::Sides RoomOccluders::SidesOf(const glm::vec3* points, size_t count) const {
+  Sides sides;
+  const size_t n = std::min<size_t>(surfaces_.size(), 64);
+  for (size_t i = 0; i < n; ++i) {
+    const Surface& s = surfaces_[i];
+    bool positive = count > 0, negative = count > 0;
+    for (size_t k = 0; k < count && (positive || negative); ++k) {
+      const float d = glm::dot(s.normal, points[k]) - s.offset;
+      positive = positive && d > kOnSurface;
+      negative = negative && d < -kOnSurface;
+    }
+    if (positive) sides.positive |= std::uint64_t{1} << i;
+    if (negative) sides.negative |= std::uint64_t{1} << i;
+  }
+  return sides;
+}
+
+std::uint64_t RoomOccluders::EyeSides(glm::vec3 eye) const {
+  std::uint64_t bits = 0;
+  const size_t n = std::min<size_t>(surfaces_.size(), 64);
+  for (size_t i = 0; i < n; ++i)
+    if (glm::dot(surfaces_[i].normal, eye) - surfaces_[i].offset > 0.0f) bits |= std::uint64_t{1} << i;
+  return bits;
+}
+
+int RoomOccluders::Classify(glm::vec3 eye, std::uint64_t eyeSides, glm::vec3 centre, float radius, std::int32_t own,
+                            Sides sides, std::vector<std::uint16_t>& mixed) const {
   mixed.clear();
+  // Surfaces whose plane has the eye and every point on the same side hide nothing of them.
+  const std::uint64_t clear = (eyeSides & sides.positive) | (~eyeSides & sides.negative);
   for (size_t i = 0; i < surfaces_.size(); ++i) {
-    if (static_cast<std::int32_t>(i) == own) continue;
+    if (static_cast<std::int32_t>(i) == own || (i < 64 && (clear >> i) & 1u)) continue;
     const Surface& s = surfaces_[i];
     const float a = glm::dot(s.normal, eye) - s.offset, c = glm::dot(s.normal, centre) - s.offset;
-    // The whole sphere on the eye's side: nothing of it can be behind this surface.
-    if (a > 0.0f ? c > radius - kOnSurface : c < -radius + kOnSurface) continue;
     float t;
     glm::vec2 local;
     if (!Crossing(s, eye, centre, t, local)) continue;

@@ -26,11 +26,26 @@ class RoomOccluders {
   // True when no surface other than `own` crosses the way from eye to point.
   bool Visible(glm::vec3 eye, glm::vec3 point, std::int32_t own = -1) const;
 
-  // Classifies a sphere of points lying on surface `own`: 1 every point is in sight, -1 none is,
-  // 0 some may be hidden; then `mixed` lists the surfaces that may hide some of them.
-  int Classify(glm::vec3 eye, glm::vec3 centre, float radius, std::int32_t own, std::vector<std::uint16_t>& mixed) const;
+  // Sides of the surfaces' planes, one bit per surface (the first 64): set for the positive side
+  // (where the normal points). A group of points wholly on one side of a surface that the eye is
+  // on as well cannot be hidden by it.
+  struct Sides {
+    std::uint64_t positive = 0, negative = 0;  // every point strictly on that side
+  };
+  Sides SidesOf(const glm::vec3* points, size_t count) const;
+  std::uint64_t EyeSides(glm::vec3 eye) const;
+
+  // Classifies a sphere of points lying on surface `own`, whose points lie on `sides`: 1 every
+  // point is in sight, -1 none is, 0 some may be hidden; then `mixed` lists the surfaces that may
+  // hide some of them. eyeSides: EyeSides(eye).
+  int Classify(glm::vec3 eye, std::uint64_t eyeSides, glm::vec3 centre, float radius, std::int32_t own, Sides sides,
+               std::vector<std::uint16_t>& mixed) const;
   // Whether surface `index` hides the point from the eye.
   bool Hides(size_t index, glm::vec3 eye, glm::vec3 point) const;
+  // The same for `count` points given by coordinate: clears mask[i] for each point it hides. For
+  // rectangles the loop is branch-free, so the compiler vectorises it.
+  void Hide(size_t index, glm::vec3 eye, const float* xs, const float* ys, const float* zs, std::uint8_t* mask,
+            size_t count) const;
 
  private:
   struct Surface {

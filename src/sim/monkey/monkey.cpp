@@ -35,6 +35,7 @@ struct RunPlan {
   CommonFlags flags;
   SimOptions options;
   bool repeatPlay = false;
+  bool markerRoom = false;
   std::uint64_t seed = 0;
 };
 
@@ -43,11 +44,13 @@ RunPlan PlanRun(std::uint64_t seed, const MonkeyOptions& o, const fs::path& cont
   auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(random) < p; };
   RunPlan plan;
   plan.seed = seed;
-  // A repeat play follows the demo's first play, which is written for Android's plane mode.
+  // A repeat play follows a scripted first play in its room (written for the default screen), after
+  // which marker mode is unlocked too.
   plan.repeatPlay = chance(0.25);
+  plan.markerRoom = chance(0.5);
   CommonFlags& f = plan.flags;
   f.platform = chance(0.5) ? "android" : "ios";
-  f.room = (content / "rooms" / (!plan.repeatPlay && chance(0.5) ? "marker_room.json" : "living_room.json")).string();
+  f.room = (content / "rooms" / (plan.markerRoom ? "marker_room.json" : "living_room.json")).string();
   f.screen = plan.repeatPlay ? "1080x1920" : kScreens[std::uniform_int_distribution<int>(0, 4)(random)];
   f.seed = std::to_string(seed % 1000000007u);
   f.fresh = true;
@@ -58,11 +61,13 @@ RunPlan PlanRun(std::uint64_t seed, const MonkeyOptions& o, const fs::path& cont
   return plan;
 }
 
-// The commands of a first play: the demo script, without its frames and expectations.
-std::vector<Command> FirstPlay(const fs::path& content) {
+// The commands of a first play in a room (the demo's in the living room), without frames and
+// expectations.
+std::vector<Command> FirstPlay(const fs::path& content, bool markerRoom) {
   Script demo;
   std::vector<ScriptError> errors;
-  if (!LoadScript((content / "scripts" / "demo").string(), demo, errors)) return {};
+  if (!LoadScript((content / "scripts" / (markerRoom ? "first_play_marker_room" : "demo")).string(), demo, errors))
+    return {};
   std::vector<Command> out;
   for (Command& c : demo.commands)
     if (c.kind != CommandKind::Frame && c.kind != CommandKind::Expect) out.push_back(std::move(c));
@@ -136,13 +141,14 @@ MonkeyReport RunMonkey(const MonkeyOptions& o) {
   const auto start = std::chrono::steady_clock::now();
   MonkeyReport report;
   const fs::path content = o.contentDir.empty() ? fs::path(VELKIN_DEFAULT_CONTENT) : o.contentDir;
-  const std::vector<Command> firstPlay = FirstPlay(content);
+  const std::vector<Command> firstPlay[2] = {FirstPlay(content, false), FirstPlay(content, true)};
   engine::Log::ClearSinks();
   for (int run = 0; report.events < o.events; ++run) {
     const RunPlan plan = PlanRun(Mix(o.seed * 1000003u + static_cast<std::uint64_t>(run)), o, content, o.dataRoot / "run");
     RandomUser user(plan.seed);
     int left = static_cast<int>(std::min<long long>(o.eventsPerRun, o.events - report.events));
-    const std::vector<Command>& prelude = plan.repeatPlay ? firstPlay : std::vector<Command>{};
+    const std::vector<Command> none;
+    const std::vector<Command>& prelude = plan.repeatPlay ? firstPlay[plan.markerRoom] : none;
     left = std::max(1, left - static_cast<int>(prelude.size()));
     Played played = Play(plan, prelude, [&](AppHost& host) -> std::optional<Command> {
       if (left-- <= 0) return std::nullopt;

@@ -111,9 +111,18 @@ TEST(KeyValueStoreCrash, KilledWriterLeavesEveryFlushedValue) {
     SCOPED_TRACE(::testing::Message() << "iteration " << iteration);
     ChildProcess writer([&file](int reportFd) { WriteUntilKilled(file, reportFd); });
     ASSERT_TRUE(writer.Started());
+    std::int32_t reported = stored;
+    // Every other writer is let flush once before its random moment comes, so that most kills fall
+    // among flushes however slowly a loaded machine starts a process.
+    if (iteration % 2 == 1) {
+      std::int32_t counter = 0;
+      pollfd pfd{writer.ReadFd(), POLLIN, 0};
+      if (::poll(&pfd, 1, 10000) > 0 && ::read(writer.ReadFd(), &counter, sizeof counter) == sizeof counter)
+        reported = counter;
+    }
     auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(iteration == 0 ? 0 : delayMs(random));
-    std::int32_t reported = ReadReports(writer.ReadFd(), stored, deadline);
+    reported = ReadReports(writer.ReadFd(), reported, deadline);
     int status = writer.Kill();
     // Reports written before the kill are still in the pipe.
     reported = ReadReports(writer.ReadFd(), reported, std::chrono::steady_clock::now());
