@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -21,6 +22,7 @@ namespace {
 // so a display is only terminated when its last renderer goes.
 std::mutex gDisplayMutex;
 std::map<EGLDisplay, int> gDisplayUsers;
+std::vector<EglContext*> gLiveContexts;  // under gDisplayMutex
 
 bool HasExtension(const char* list, const char* name) {
   if (!list) return false;
@@ -74,6 +76,22 @@ void PinGlDriver() {
         },
         nullptr);
   });
+}
+
+// A process may end (std::exit, a death test's child) while a renderer is still alive. The driver's
+// worker threads (llvmpipe keeps one per core) would then still run while the leak checker stops
+// and scans every thread at exit, which it does not survive reliably ("LeakSanitizer has
+// encountered a fatal error"). So at exit every live context and display is ended here, which joins
+// those threads; handlers run in reverse order, so this comes before the leak check.
+void EndAllAtExit() {
+  std::lock_guard lock(gDisplayMutex);
+  if (gLiveContexts.empty() && gDisplayUsers.empty()) return;
+  eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  for (EglContext* c : gLiveContexts) c->EndForExit();
+  gLiveContexts.clear();
+  for (auto& [display, users] : gDisplayUsers) eglTerminate(display);
+  gDisplayUsers.clear();
+  eglReleaseThread();
 }
 
 void Release(EGLDisplay display) {
@@ -177,6 +195,12 @@ std::unique_ptr<EglContext> EglContext::Create(std::string* error) {
     std::unique_ptr<EglContext> out(new EglContext());
     out->display_ = display;
     out->context_ = context;
+    {
+      static std::once_flag atExit;
+      std::call_once(atExit, [] { std::atexit(EndAllAtExit); });
+      std::lock_guard lock(gDisplayMutex);
+      gLiveContexts.push_back(out.get());
+    }
     out->description_ = fmt::format("{} ({}, {})", text(GL_VERSION), text(GL_RENDERER), name);
     return out;
   }
@@ -190,7 +214,17 @@ std::unique_ptr<EglContext> EglContext::Create(std::string* error) {
   return nullptr;
 }
 
+void EglContext::EndForExit() {
+  if (display_) eglDestroyContext(static_cast<EGLDisplay>(display_), static_cast<EGLContext>(context_));
+  display_ = nullptr;  // its display is terminated with the others
+  context_ = nullptr;
+}
+
 EglContext::~EglContext() {
+  {
+    std::lock_guard lock(gDisplayMutex);
+    std::erase(gLiveContexts, this);
+  }
   if (!display_) return;
   auto display = static_cast<EGLDisplay>(display_);
   if (eglGetCurrentContext() == static_cast<EGLContext>(context_)) {
