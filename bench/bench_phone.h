@@ -19,6 +19,7 @@ namespace bench {
 struct Phone {
   std::filesystem::path folder;
   std::unique_ptr<sim::AppHost> host;
+  sim::SampleArScene scene;
 
   Phone(int width, int height) {
     folder = std::filesystem::temp_directory_path() /
@@ -34,7 +35,7 @@ struct Phone {
     host = sim::AppHost::Create(options, &error);
     if (!host) return;
     engine::Engine& e = host->Engine();
-    sim::BuildSampleArScene(e, host->Ar());
+    scene = sim::BuildSampleArScene(e, host->Ar());
     engine::ObjectHandle cloud = e.CreateObject("PointCloud");
     auto& ps = cloud->AddComponent<engine::ParticleSystem>();
     ps.Pause();

@@ -8,7 +8,7 @@ PACKAGES=(
   libfmt-dev nlohmann-json3-dev libglm-dev libutfcpp-dev libcli11-dev
   libsqlite3-dev libspng-dev libdeflate-dev libpng-dev libsndfile1-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm-dev
-  libfreetype-dev fonts-noto-cjk
+  libfreetype-dev fonts-noto-cjk libtinygltf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libimgui-dev xvfb xdotool imagemagick
   clang-14 libclang-rt-14-dev

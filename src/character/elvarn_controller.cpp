@@ -1,6 +1,7 @@
 #include "character/elvarn_controller.h"
 
 #include <algorithm>
+#include <glm/geometric.hpp>
 
 #include "ar/ar_common_util.h"
 #include "ar/ar_world_layers.h"
@@ -74,7 +75,8 @@ void ElvarnController::DescribeFields(engine::Fields<ElvarnController>& f) {
   f.Add("useAreaOUtJudge", &ElvarnController::useAreaOUtJudge)
       .Add("elvarnAudioSource", &ElvarnController::elvarnAudioSource)
       .Add("elvarnFootAudioSouce", &ElvarnController::elvarnFootAudioSouce)
-      .Add("elvarnBrosAudioSource", &ElvarnController::elvarnBrosAudioSource);
+      .Add("elvarnBrosAudioSource", &ElvarnController::elvarnBrosAudioSource)
+      .Add("elvarnHead", &ElvarnController::elvarnHead);
 }
 
 void ElvarnController::OnFirstFrame() {
@@ -117,7 +119,12 @@ void ElvarnController::OnCameraRayHit(const manager::CameraInfo& info) {
   if (!director || !director->elvarnWhisperCheckFlg) return;
   if (info.layer != engine::kLayerARVelkin) return;
   // The reach scales with the placed world (its root), not with the pinch (the character's parent).
-  if (info.distance > kApproachReach * RootOf(GetTransform()).LocalScale().x) return;
+  // To his head wherever the motion has put it, not to the part of him the line of sight hit.
+  float distance = info.distance;
+  const engine::Camera* camera = engine::Camera::Main();
+  if (const engine::Object* head = elvarnHead.Get(); head && camera)
+    distance = glm::distance(camera->GetTransform().Position(), head->GetTransform().Position());
+  if (distance > kApproachReach * RootOf(GetTransform()).LocalScale().x) return;
   engine::Log::Debug("Whisper遷移");
   if (auto* hud = manager::GameUIManager::Slot()) hud->CheckLeaveMotionActive(1);
   director->SetElvarnWhisperCheckFlg(false);  // once per whisper

@@ -37,6 +37,9 @@ class ElvarnController : public engine::Component {
   engine::Ref<engine::AudioSource> elvarnAudioSource;
   engine::Ref<engine::AudioSource> elvarnFootAudioSouce;
   engine::Ref<engine::AudioSource> elvarnBrosAudioSource;  // optional
+  // The head (riding on the model's head joint): walking up is measured to it. Optional: without
+  // it, to whatever the camera's line of sight hit.
+  engine::ObjectHandle elvarnHead;
 
   static constexpr int kTouchThrottleFrames = 30;
   static constexpr float kApproachReach = 0.6f;  // times the world root's x scale

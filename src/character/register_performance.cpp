@@ -3,6 +3,7 @@
 #include "audio/elvarn_voice_manager.h"
 #include "audio/listener_move.h"
 #include "audio/ravo_lip_sync.h"
+#include "character/elvarn_blink.h"
 #include "character/sorvia_time_line_manager.h"
 #include "character/sorvia_timeline_effect_manager.h"
 #include "platform/content/component_registry.h"
@@ -17,6 +18,7 @@ void RegisterPerformanceComponents(engine::ComponentRegistry& registry) {
   registry.Register<manager::SorviaTimelineEffectManager>();
   registry.Register<ElvarnVoiceManager>();
   registry.Register<elvarn::RavoLipSync>();
+  registry.Register<elvarn::ElvarnBlink>();
   registry.Register<utility::ListenerMove>();
   registry.Register<manager::DissolveManager>();
   registry.Register<manager::ElvarnMaterialController>();

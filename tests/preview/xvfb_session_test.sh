@@ -89,7 +89,14 @@ click 0.5 0.5
 wait_for '"text":"VELKIN_SUMMON"' 20
 wait_for '"kind":"timeline","text":"Sleep"' 20
 sleep 2.5
-click 0.5 0.5
+# A touch on him wakes him: he sleeps at his chair, beside the world's centre, so try where he
+# may be until he wakes.
+for uv in "0.5 0.5" "0.42 0.58" "0.58 0.58" "0.35 0.62" "0.65 0.62" "0.5 0.65" "0.42 0.7" "0.58 0.7" \
+          "0.3 0.5" "0.7 0.5" "0.5 0.75" "0.35 0.75" "0.65 0.75"; do
+  grep -q '"text":"VELKIN_MOTION_SELECT"' "$live" && break
+  click $uv
+  sleep 0.6
+done
 wait_for '"text":"VELKIN_MOTION_SELECT"' 40
 sleep 1.5
 click 0.5 0.315   # the how-to popup's close button

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/content/content_library.h"
+#include "platform/content/model_check.h"
 #include "platform/loop/engine.h"
 #include "platform/resources/json_asset.h"
 #include "platform/resources/resources.h"
@@ -46,7 +47,9 @@ ContentCheckReport CheckContent(ContentLibrary& library, Resources& resources, c
     }
     auto asset = TimelineAsset::FromJson(*json.asset, report.problems);
     if (asset && hooks) Validate(*asset, *hooks, report.problems);
+    if (asset) CheckTimelineClips(*asset, resources, library.Root(), report.problems);
   }
+  report.others += CheckModels(resources, library.Root(), report.problems);
   for (auto& check : extra) report.others += check(resources, report.problems);
   return report;
 }

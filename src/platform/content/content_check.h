@@ -1,6 +1,7 @@
 #pragma once
 // The content check: builds every scene and template (without running any component's steps),
-// parses and validates every timeline against the hook table, and runs the extra checks it is given
+// parses and validates every timeline against the hook table and its animation clips against its
+// model, loads every model (counted with the other files), and runs the extra checks it is given
 // (the app's story files, say). Reports every problem, not only the first.
 #include <functional>
 #include <vector>

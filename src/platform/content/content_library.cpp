@@ -10,6 +10,8 @@
 #include "platform/content/json_lines.h"
 #include "platform/content/json_parse.h"
 #include "platform/log/log.h"
+#include "platform/model/model_animator.h"
+#include "platform/model/model_builder.h"
 #include "platform/object/layers.h"
 
 namespace engine {
@@ -25,7 +27,7 @@ bool SafeName(std::string_view name) {
 }
 
 const std::set<std::string> kNodeKeys = {"name", "tag", "layer", "active", "position", "rotation",
-                                         "scale", "template", "components", "children"};
+                                         "scale", "template", "components", "children", "model", "joint"};
 
 
 }  // namespace
@@ -171,6 +173,19 @@ ObjectHandle ContentLibrary::BuildNode(const void* nodePtr, const std::string& p
   if (scope.paths.count(ownPath)) Report(doc, pointer, fmt::format("duplicate object path \"{}\"", ownPath));
   else scope.paths[ownPath] = h;
 
+  if (node.contains("model")) {
+    const Json& m = node["model"];
+    std::string error;
+    std::shared_ptr<const ModelAsset> model;
+    if (!m.is_string()) Report(doc, pointer + "/model", "expected a model's resource path (\"MODEL/elvarn\")");
+    else if (!ctx.Assets()) Report(doc, pointer + "/model", "models cannot be loaded here");
+    else if (!(model = ctx.Assets()->LoadModel(m.get<std::string>(), &error))) Report(doc, pointer + "/model", error);
+    if (model) {
+      const std::string prefix = ownPath == "." || ownPath.empty() ? "" : ownPath + "/";
+      BuildModel(scope.engine, model, o, [&](const std::string& p, Object& made) { scope.paths[prefix + p] = made.Handle(); });
+    }
+  }
+
   if (node.contains("components")) {
     const Json& list = node["components"];
     if (!list.is_array()) Report(doc, pointer + "/components", "expected a list of components");
@@ -213,7 +228,18 @@ ObjectHandle ContentLibrary::BuildNode(const void* nodePtr, const std::string& p
       std::string childName = child.is_object() && child.contains("name") && child["name"].is_string() ? child["name"].get<std::string>() : std::string();
       if (childName.empty() && child.is_object() && child.contains("template") && child["template"].is_string())
         childName = "?";  // resolved once the template's root exists
-      BuildNode(&child, fmt::format("{}/children/{}", pointer, i), h, scope,
+      // A child naming a joint of this object's model rides on that joint.
+      ObjectHandle under = h;
+      const std::string childPointer = fmt::format("{}/children/{}", pointer, i);
+      if (child.is_object() && child.contains("joint")) {
+        const ModelAnimator* model = o.GetComponent<ModelAnimator>();
+        const Json& joint = child["joint"];
+        ObjectHandle found = model && joint.is_string() ? model->FindNode(joint.get<std::string>()) : ObjectHandle();
+        if (!model) Report(doc, childPointer + "/joint", "\"joint\" needs a parent with a \"model\"");
+        else if (!found) Report(doc, childPointer + "/joint", fmt::format("the model has no joint {}", joint.dump()));
+        else under = found;
+      }
+      BuildNode(&child, childPointer, under, scope,
                 ownPath == "." || ownPath.empty() ? childName : ownPath + "/" + childName, depth);
     }
   }

@@ -7,6 +7,10 @@
 //   { "name": "Fade", "tag": "Untagged", "layer": "UI", "active": true,
 //     "position": [0,0,0], "rotation": [0,0,0] (Euler degrees), "scale": [1,1,1],
 //     "template": "OtherTemplate"          (optional: this node is a copy of that template's root)
+//     "model": "MODEL/elvarn"              (optional: the model's node tree is built below this object,
+//                                           its objects known by their paths, "Model/root/hips")
+//     "joint": "hand.R"                    (optional, on a child of a model node: the child is made
+//                                           under that joint's object, known by its path as written)
 //     "components": [ { "type": "Image", "enabled": true, "<field>": value, ... } ],
 //     "children": [ ...nodes ] }
 // A scene file: { "objects": [ ...nodes ] }; a template file: { "root": node }.

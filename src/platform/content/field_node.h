@@ -15,6 +15,7 @@ class Object;
 struct Texture;
 struct Sprite;
 struct AudioClip;
+struct ModelAsset;
 class ObjectHandle;
 
 class FieldNode {
@@ -50,6 +51,11 @@ class AssetSource {
   virtual std::shared_ptr<Sprite> LoadSprite(const std::string& path, std::string* error) = 0;
   virtual std::shared_ptr<AudioClip> LoadAudio(const std::string& path, std::string* error) = 0;
   virtual bool TemplateExists(const std::string& name) const = 0;
+  // A model for a node's "model" key; sources without models refuse.
+  virtual std::shared_ptr<const ModelAsset> LoadModel(const std::string& path, std::string* error) {
+    if (error) *error = "models cannot be loaded here";
+    return nullptr;
+  }
 };
 
 // Collects what decoding needs beyond the value: references resolved once the whole tree exists,

@@ -7,12 +7,17 @@
 // origin at the top-left and y growing downwards.
 //
 // Sections: constants (dissolve heights, stencil comparisons), 3D draws, UI draws, the frame.
+#include <array>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/render/texture.h"
+
+namespace engine {
+struct MeshGeometry;
+}
 
 namespace engine {
 
@@ -62,10 +67,18 @@ struct DrawMaterial {
   bool doubleSided = false;   // no back-face culling (planes and quads seen from behind)
 };
 
+// A unit mesh, or one submesh of a model's geometry (mesh_geometry.h), skinned by `jointCount`
+// matrices from FrameDescription::joints (mesh space -> mesh space, the skin's pose) and morphed
+// by its blend shape weights (0..1). A rigid model mesh has no joints.
 struct MeshDraw {
   MeshKind mesh = MeshKind::Box;
   glm::mat4 model{1.0f};
   DrawMaterial material;
+  std::shared_ptr<const MeshGeometry> geometry;  // drawn instead of `mesh` when set
+  int submesh = 0;
+  int firstJoint = 0;
+  int jointCount = 0;
+  std::array<float, 4> blendShapeWeights{};  // the first four shapes of the geometry
 };
 
 // Screen-sized squares (the point cloud, particles): depth-tested against the world, blended,
@@ -141,6 +154,7 @@ struct FrameDescription {
   std::vector<MeshDraw> background;  // the simulated camera image; drawn first, then depth and
                                      // stencil are cleared, so it never hides the world
   std::vector<MeshDraw> world;       // already culled by layer by the caller
+  std::vector<glm::mat4> joints;     // the skinned draws' joint matrices, each draw's in a row
   std::vector<PointsDraw> points;
   bool blur = false;  // full-screen blur of the 3D image, under the UI
   ColorGrade grade;

@@ -16,12 +16,16 @@
 
 namespace engine {
 
+struct MeshGeometry;
+
 template <class C>
 class Fields;
 
 class Renderer : public Component {
  public:
   PrimitiveMesh mesh = PrimitiveMesh::Box;
+  // A model's mesh (set when a model is built), drawn instead of `mesh`: submesh i with material i.
+  std::shared_ptr<const MeshGeometry> geometry;
   // The entry of the scene's light-map table this renderer reads (-1: none), and where its
   // light-map UVs fall in it: scale x, scale y, offset x, offset y.
   int lightmapIndex = -1;

@@ -23,6 +23,7 @@ void Clear(FrameDescription& f) {
   f.light = {};
   f.background.clear();
   f.world.clear();
+  f.joints.clear();
   f.points.clear();
   f.blur = false;
   f.grade = {};

@@ -5,12 +5,14 @@
 #include <glm/matrix.hpp>
 
 #include "platform/render/frame_description.h"
+#include "platform/render/mesh_geometry.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_space.h"
 #include "platform/render/renderer.h"
 #include "platform/render/scene_material.h"
 #include "platform/render/scene_walk.h"
 #include "platform/render/shader_globals.h"
+#include "platform/render/skinned_mesh_renderer.h"
 
 namespace engine {
 namespace {
@@ -28,6 +30,23 @@ const Object& DissolveRoot(const Object& o) {
   return *root;
 }
 
+// Joint matrices of a skinned renderer, appended to the frame's list: mesh space to mesh space,
+// so that the draw's model matrix (its own object) places the skinned mesh as the joints do.
+int AddJoints(const SkinnedMeshRenderer& r, const glm::mat4& model, FrameDescription& out) {
+  const size_t count = std::min(r.bones.size(), r.inverseBind.size());
+  if (count == 0) return 0;
+  const glm::mat4 meshFromWorld = glm::inverse(model);
+  for (size_t j = 0; j < count; ++j) {
+    const Object* bone = r.bones[j].Get();
+    if (!bone) {
+      out.joints.push_back(glm::mat4(1.0f));  // a lost joint leaves its vertices in the bind pose
+      continue;
+    }
+    out.joints.push_back(meshFromWorld * RenderSpaceModel(bone->GetTransform().LocalToWorld()) * r.inverseBind[j]);
+  }
+  return static_cast<int>(count);
+}
+
 void AddRenderer(const Renderer& r, const ShaderGlobals& globals, FrameDescription& out) {
   const Object& o = r.GetObject();
   const glm::mat4 localToWorld = o.GetTransform().LocalToWorld();
@@ -35,13 +54,39 @@ void AddRenderer(const Renderer& r, const ShaderGlobals& globals, FrameDescripti
   // Mesh space is the engine's object space mirrored in z (see render_space.h).
   const glm::mat4 dissolveSpace =
       MirrorZColumns(DissolveRoot(o).GetTransform().WorldToLocal() * localToWorld);
-  for (const MaterialAsset& material : r.SharedMaterials()) {
-    if (!material) continue;
+  const std::vector<MaterialAsset>& materials = r.SharedMaterials();
+  if (!r.geometry) {
+    for (const MaterialAsset& material : materials) {
+      if (!material) continue;
+      MeshDraw d;
+      d.mesh = static_cast<MeshKind>(r.mesh);
+      d.model = model;
+      d.material = DrawMaterialOf(*material, globals);
+      d.material.dissolveSpace = dissolveSpace;
+      out.world.push_back(std::move(d));
+    }
+    return;
+  }
+  // A model mesh: submesh i with material i.
+  const auto* skinned = dynamic_cast<const SkinnedMeshRenderer*>(&r);
+  const int firstJoint = static_cast<int>(out.joints.size());
+  const int jointCount = skinned ? AddJoints(*skinned, model, out) : 0;
+  std::array<float, 4> weights{};
+  if (skinned)
+    for (int k = 0; k < kMaxBlendShapes; ++k)
+      weights[static_cast<size_t>(k)] = skinned->DrawnBlendShapeWeight(k) / SkinnedMeshRenderer::kMaxBlendShapeWeight;
+  const size_t submeshes = std::min(r.geometry->submeshes.size(), materials.size());
+  for (size_t i = 0; i < submeshes; ++i) {
+    if (!materials[i]) continue;
     MeshDraw d;
-    d.mesh = static_cast<MeshKind>(r.mesh);
     d.model = model;
-    d.material = DrawMaterialOf(*material, globals);
+    d.material = DrawMaterialOf(*materials[i], globals);
     d.material.dissolveSpace = dissolveSpace;
+    d.geometry = r.geometry;
+    d.submesh = static_cast<int>(i);
+    d.firstJoint = firstJoint;
+    d.jointCount = jointCount;
+    d.blendShapeWeights = weights;
     out.world.push_back(std::move(d));
   }
 }

@@ -11,16 +11,47 @@ uniform mat4 uMvp;
 uniform mat3 uNormalMatrix;
 uniform mat4 uDissolveSpace;
 uniform vec4 uUvTransform;  // tiling xy, offset zw
+#ifdef SKINNED
+// Model meshes: blend shape offsets first, then up to four joints (none on a rigid mesh).
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+layout(location = 5) in vec3 aShapePosition0;
+layout(location = 6) in vec3 aShapeNormal0;
+layout(location = 7) in vec3 aShapePosition1;
+layout(location = 8) in vec3 aShapeNormal1;
+layout(location = 9) in vec3 aShapePosition2;
+layout(location = 10) in vec3 aShapeNormal2;
+layout(location = 11) in vec3 aShapePosition3;
+layout(location = 12) in vec3 aShapeNormal3;
+uniform mat4 uJoints[MAX_JOINTS];
+uniform int uJointCount;
+uniform vec4 uShapeWeights;
+#endif
 out vec3 vNormal;
 out vec2 vUv;
 out float vHeight;
 void main() {
-  gl_Position = uMvp * vec4(aPosition, 1.0);
-  vNormal = uNormalMatrix * aNormal;
+  vec3 position = aPosition;
+  vec3 normal = aNormal;
+#ifdef SKINNED
+  position += uShapeWeights.x * aShapePosition0 + uShapeWeights.y * aShapePosition1 +
+              uShapeWeights.z * aShapePosition2 + uShapeWeights.w * aShapePosition3;
+  normal += uShapeWeights.x * aShapeNormal0 + uShapeWeights.y * aShapeNormal1 + uShapeWeights.z * aShapeNormal2 +
+            uShapeWeights.w * aShapeNormal3;
+  if (uJointCount > 0) {
+    ivec4 j = clamp(ivec4(aJoints + 0.5), 0, uJointCount - 1);
+    mat4 skin = aWeights.x * uJoints[j.x] + aWeights.y * uJoints[j.y] + aWeights.z * uJoints[j.z] +
+                aWeights.w * uJoints[j.w];
+    position = (skin * vec4(position, 1.0)).xyz;
+    normal = mat3(skin) * normal;
+  }
+#endif
+  gl_Position = uMvp * vec4(position, 1.0);
+  vNormal = uNormalMatrix * normal;
   vec2 uv = aUv * uUvTransform.xy + uUvTransform.zw;
   vUv = vec2(uv.x, 1.0 - uv.y);  // textures are stored top row first
 #ifdef DISSOLVE
-  vHeight = DISSOLVE_SCALE * (uDissolveSpace * vec4(aPosition, 1.0)).y + DISSOLVE_HIDDEN;
+  vHeight = DISSOLVE_SCALE * (uDissolveSpace * vec4(position, 1.0)).y + DISSOLVE_HIDDEN;
 #else
   vHeight = 0.0;
 #endif

@@ -38,16 +38,18 @@ WorldPass::~WorldPass() {
   if (pointsVao_) glDeleteVertexArrays(1, &pointsVao_);
 }
 
-bool WorldPass::BuildMeshProgram(MeshProgram& p, bool dissolve, std::string* error) {
+bool WorldPass::BuildMeshProgram(MeshProgram& p, bool dissolve, bool skinned, std::string* error) {
   std::string defines;
+  if (skinned) defines = fmt::format("#define SKINNED 1\n#define MAX_JOINTS {}\n", kMaxSkinJoints);
   if (dissolve) {
-    defines = fmt::format(
+    defines += fmt::format(
         "#define DISSOLVE 1\n#define DISSOLVE_SCALE {:.6f}\n#define DISSOLVE_HIDDEN {:.6f}\n"
         "#define DISSOLVE_EDGE {:.6f}\n",
         kDissolveHeightScale, kDissolveHidden, kDissolveEdgeWidth);
   }
-  if (!p.program.Build(dissolve ? "mesh (dissolve)" : "mesh", shaders::kMeshVertex, shaders::kMeshFragment,
-                       error, defines)) {
+  const char* name = skinned ? (dissolve ? "skinned mesh (dissolve)" : "skinned mesh")
+                             : (dissolve ? "mesh (dissolve)" : "mesh");
+  if (!p.program.Build(name, shaders::kMeshVertex, shaders::kMeshFragment, error, defines)) {
     return false;
   }
   const GlProgram& g = p.program;
@@ -63,15 +65,23 @@ bool WorldPass::BuildMeshProgram(MeshProgram& p, bool dissolve, std::string* err
   p.dissolveHeight = g.Uniform("uDissolveHeight");
   p.dissolveColor = g.Uniform("uDissolveColor");
   p.texture = g.Uniform("uTexture");
+  if (skinned) {
+    p.joints = g.Uniform("uJoints");
+    p.jointCount = g.Uniform("uJointCount");
+    p.shapeWeights = g.Uniform("uShapeWeights");
+  }
   return true;
 }
 
 bool WorldPass::Init(std::string* error) {
-  if (!BuildMeshProgram(plain_, false, error) || !BuildMeshProgram(dissolve_, true, error)) return false;
+  if (!BuildMeshProgram(plain_, false, false, error) || !BuildMeshProgram(dissolve_, true, false, error) ||
+      !BuildMeshProgram(skinnedPlain_, false, true, error) || !BuildMeshProgram(skinnedDissolve_, true, true, error))
+    return false;
   if (!points_.Build("points", shaders::kPointsVertex, shaders::kPointsFragment, error)) return false;
   pointsViewProjection_ = points_.Uniform("uViewProjection");
   pointsSize_ = points_.Uniform("uPointSize");
   meshes_ = std::make_unique<GpuMeshes>();
+  geometries_ = std::make_unique<GpuGeometryCache>();
 
   for (auto [sampler, wrap] : {std::pair{&clampSampler_, GL_CLAMP_TO_EDGE}, {&repeatSampler_, GL_REPEAT}}) {
     glGenSamplers(1, sampler);
@@ -118,6 +128,7 @@ void WorldPass::Draw(const FrameDescription& frame, TextureCache& textures) {
   glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   DrawMeshes(frame.world, frame, textures);
   DrawPoints(frame);
+  geometries_->Sweep();
 
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_DEPTH_TEST);
@@ -162,7 +173,8 @@ void WorldPass::DrawMeshes(const std::vector<MeshDraw>& draws, const FrameDescri
 void WorldPass::DrawMesh(const MeshDraw& draw, const FrameDescription& frame, TextureCache& textures) {
   const DrawMaterial& m = draw.material;
   if (m.dissolveHeight <= kDissolveHidden) return;  // fully dissolved, stencil mask included
-  const MeshProgram& p = m.dissolveHeight >= kDissolveShown ? plain_ : dissolve_;
+  const bool shown = m.dissolveHeight >= kDissolveShown;
+  const MeshProgram& p = draw.geometry ? (shown ? skinnedPlain_ : skinnedDissolve_) : (shown ? plain_ : dissolve_);
 
   if (m.doubleSided) {
     glDisable(GL_CULL_FACE);
@@ -222,7 +234,19 @@ void WorldPass::DrawMesh(const MeshDraw& draw, const FrameDescription& frame, Te
   // Repeating only when tiled: otherwise the far edge would bleed into the near one.
   const bool tiled = m.uvTiling != glm::vec2(1.0f) || m.uvOffset != glm::vec2(0.0f);
   glBindSampler(0, tiled ? repeatSampler_ : clampSampler_);
-  meshes_->Draw(draw.mesh);
+  if (!draw.geometry) {
+    meshes_->Draw(draw.mesh);
+    return;
+  }
+  // Joint matrices outside the frame's list leave the mesh rigid rather than read past it.
+  const bool skinned = draw.jointCount > 0 && draw.firstJoint >= 0 &&
+                       static_cast<size_t>(draw.firstJoint) + static_cast<size_t>(draw.jointCount) <= frame.joints.size();
+  const int joints = skinned ? std::min(draw.jointCount, kMaxSkinJoints) : 0;
+  glUniform1i(p.jointCount, joints);
+  if (joints > 0)
+    glUniformMatrix4fv(p.joints, joints, GL_FALSE, glm::value_ptr(frame.joints[static_cast<size_t>(draw.firstJoint)]));
+  glUniform4fv(p.shapeWeights, 1, draw.blendShapeWeights.data());
+  geometries_->Draw(draw.geometry, draw.submesh);
 }
 
 void WorldPass::DrawPoints(const FrameDescription& frame) {

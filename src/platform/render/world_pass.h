@@ -10,6 +10,7 @@
 
 #include "platform/render/frame_description.h"
 #include "platform/render/gl_program.h"
+#include "platform/render/gpu_geometry_cache.h"
 #include "platform/render/gpu_meshes.h"
 
 namespace engine {
@@ -33,17 +34,18 @@ class WorldPass {
   struct MeshProgram {
     GlProgram program;
     GLint mvp, normalMatrix, dissolveSpace, uvTransform, color, lit, lightDirection, lightColor, ambient,
-        dissolveHeight, dissolveColor, texture;
+        dissolveHeight, dissolveColor, texture, joints = -1, jointCount = -1, shapeWeights = -1;
   };
-  bool BuildMeshProgram(MeshProgram& p, bool dissolve, std::string* error);
+  bool BuildMeshProgram(MeshProgram& p, bool dissolve, bool skinned, std::string* error);
   void DrawMeshes(const std::vector<MeshDraw>& draws, const FrameDescription& frame, TextureCache& textures);
   void DrawMesh(const MeshDraw& draw, const FrameDescription& frame, TextureCache& textures);
   void DrawPoints(const FrameDescription& frame);
 
-  MeshProgram plain_, dissolve_;
+  MeshProgram plain_, dissolve_, skinnedPlain_, skinnedDissolve_;
   GlProgram points_;
   GLint pointsViewProjection_ = -1, pointsSize_ = -1;
   std::unique_ptr<GpuMeshes> meshes_;
+  std::unique_ptr<GpuGeometryCache> geometries_;
   GLuint clampSampler_ = 0, repeatSampler_ = 0, pointsVao_ = 0, pointsBuffer_ = 0;
   float maxPointSize_ = 1;
   std::vector<size_t> order_;

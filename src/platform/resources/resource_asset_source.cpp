@@ -23,5 +23,8 @@ std::shared_ptr<Sprite> ResourceAssetSource::LoadSprite(const std::string& path,
 std::shared_ptr<AudioClip> ResourceAssetSource::LoadAudio(const std::string& path, std::string* error) {
   return Take(resources_.TryLoadAudio(path), error);
 }
+std::shared_ptr<const ModelAsset> ResourceAssetSource::LoadModel(const std::string& path, std::string* error) {
+  return Take(resources_.TryLoadModel(path), error);
+}
 
 }  // namespace engine

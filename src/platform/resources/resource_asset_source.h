@@ -17,6 +17,7 @@ class ResourceAssetSource : public AssetSource {
   std::shared_ptr<Texture> LoadTexture(const std::string& path, std::string* error) override;
   std::shared_ptr<Sprite> LoadSprite(const std::string& path, std::string* error) override;
   std::shared_ptr<AudioClip> LoadAudio(const std::string& path, std::string* error) override;
+  std::shared_ptr<const ModelAsset> LoadModel(const std::string& path, std::string* error) override;
   bool TemplateExists(const std::string& name) const override { return templateExists_ && templateExists_(name); }
 
  private:

@@ -13,6 +13,7 @@
 #include "platform/audio/audio_decoder.h"
 #include "platform/content/json_parse.h"
 #include "platform/log/log.h"
+#include "platform/model/gltf_loader.h"
 #include "platform/render/png_reader.h"
 #include "platform/render/sprite.h"
 #include "platform/render/texture.h"
@@ -28,6 +29,7 @@ namespace {
 constexpr std::array<std::string_view, 3> kAudioExtensions = {".wav", ".ogg", ".flac"};
 constexpr std::array<std::string_view, 1> kImageExtensions = {".png"};
 constexpr std::array<std::string_view, 1> kJsonExtensions = {".json"};
+constexpr std::array<std::string_view, 2> kModelExtensions = {".glb", ".gltf"};
 
 constexpr std::uintmax_t kMaxFileBytes = 512u << 20;  // far above any asset; refuses a runaway file
 
@@ -215,6 +217,20 @@ std::shared_ptr<T> Resources::LogIfFailed(LoadResult<T> result) {
   return std::move(result.asset);
 }
 
+LoadResult<const ModelAsset> Resources::TryLoadModel(std::string_view path) {
+  if (auto resident = Resident(models_, path)) return {std::move(resident), {}};
+  LoadResult<const ModelAsset> result;
+  FileData data;
+  if (!ReadAssetFile(path, kModelExtensions, &data, &result.error)) return result;
+  result.asset = LoadGltfModel(data.bytes, std::string(path), data.file.string(), &result.error);
+  if (result.asset) models_.emplace(std::string(path), result.asset);
+  return result;
+}
+
+std::shared_ptr<const ModelAsset> Resources::LoadModel(std::string_view path) {
+  return LogIfFailed(TryLoadModel(path));
+}
+
 std::shared_ptr<AudioClip> Resources::LoadAudio(std::string_view path) {
   return LogIfFailed(TryLoadAudio(path));
 }
@@ -240,13 +256,14 @@ bool Resources::Release(std::string_view path) {
   drop(sprites_);
   drop(textures_);
   drop(json_);
+  drop(models_);
   return any;
 }
 
 bool Resources::ReleaseAsset(const void* asset) {
   if (!asset) return false;
   return DropAsset(audio_, asset) || DropAsset(sprites_, asset) || DropAsset(textures_, asset) ||
-         DropAsset(json_, asset);
+         DropAsset(json_, asset) || DropAsset(models_, asset);
 }
 
 size_t Resources::ReleaseUnused() {
@@ -255,11 +272,13 @@ size_t Resources::ReleaseUnused() {
   dropped += DropUnused(textures_);
   dropped += DropUnused(audio_);
   dropped += DropUnused(json_);
+  dropped += DropUnused(models_);
   return dropped;
 }
 
 bool Resources::IsResident(std::string_view path) const {
-  return audio_.contains(path) || textures_.contains(path) || sprites_.contains(path) || json_.contains(path);
+  return audio_.contains(path) || textures_.contains(path) || sprites_.contains(path) || json_.contains(path) ||
+         models_.contains(path);
 }
 
 std::vector<std::string> Resources::ResidentPaths() const {
@@ -271,6 +290,7 @@ std::vector<std::string> Resources::ResidentPaths() const {
   add(textures_);
   add(sprites_);
   add(json_);
+  add(models_);
   std::sort(paths.begin(), paths.end());
   paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
   return paths;

@@ -7,7 +7,7 @@
 //   ReleaseUnused  drop every asset that nothing outside the cache holds
 //
 // Paths carry no extension; each kind tries its own in order: audio .wav, .ogg, .flac; pictures
-// .png; JSON .json. Loading a resident asset returns that same asset. Failed loads are not cached,
+// .png; JSON .json; models .glb, .gltf. Loading a resident asset returns that same asset. Failed loads are not cached,
 // so a fixed file loads on the next try. A path that could leave the content root is refused,
 // and so is a file whose links resolve outside it.
 #include <filesystem>
@@ -27,6 +27,7 @@ struct AudioClip;
 struct Texture;
 struct Sprite;
 class JsonAsset;
+struct ModelAsset;
 
 class Resources {
  public:
@@ -42,11 +43,14 @@ class Resources {
   // A sprite over the whole picture; its texture is the one TryLoadTexture gives for the path.
   LoadResult<Sprite> TryLoadSprite(std::string_view path);
   LoadResult<const JsonAsset> TryLoadJson(std::string_view path);
+  // A glTF 2.0 model ("MODEL/elvarn"); the error names the file, what is wrong and where.
+  LoadResult<const ModelAsset> TryLoadModel(std::string_view path);
 
   std::shared_ptr<AudioClip> LoadAudio(std::string_view path);
   std::shared_ptr<Texture> LoadTexture(std::string_view path);
   std::shared_ptr<Sprite> LoadSprite(std::string_view path);
   std::shared_ptr<const JsonAsset> LoadJson(std::string_view path);
+  std::shared_ptr<const ModelAsset> LoadModel(std::string_view path);
 
   // Drops whatever is resident under the path (a picture's texture and sprite alike). Returns
   // whether anything was.
@@ -84,6 +88,7 @@ class Resources {
   Cache<Texture> textures_;
   Cache<Sprite> sprites_;
   Cache<const JsonAsset> json_;
+  Cache<const ModelAsset> models_;
   std::function<void(const std::string&)> onFailure_;
 };
 

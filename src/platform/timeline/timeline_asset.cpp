@@ -107,7 +107,7 @@ struct TimelineAsset::Reader {
       Fail("", fmt::format("a timeline must be an object, not {}", TypeOf(root)));
       return false;
     }
-    CheckKeys(root, "", {"duration", "wrap", "events", "activations"});
+    CheckKeys(root, "", {"duration", "wrap", "events", "activations", "animations", "model"});
     auto duration = Number(root, "", "duration", true);
     if (duration && *duration <= 0) {
       Fail("/duration", "\"duration\" must be more than 0 seconds");
@@ -133,6 +133,10 @@ struct TimelineAsset::Reader {
       for (size_t i = 0; i < activations->size(); ++i)
         Activation((*activations)[i], fmt::format("/activations/{}", i));
     }
+    if (const Json* animations = List(root, "animations")) {
+      for (size_t i = 0; i < animations->size(); ++i) Animation((*animations)[i], fmt::format("/animations/{}", i));
+    }
+    if (auto model = Text(root, "", "model", false)) asset.model_ = *model;
     // Clips that fire at the same time keep their file order.
     std::stable_sort(asset.events_.begin(), asset.events_.end(),
                      [](const EventClip& a, const EventClip& b) { return a.time < b.time; });
@@ -199,6 +203,58 @@ struct TimelineAsset::Reader {
     e.component = std::move(*component);
     e.operation = std::move(*operation);
     asset.events_.push_back(std::move(e));
+  }
+
+  std::optional<bool> Bool(const Json& object, const std::string& pointer, const char* key) {
+    auto it = object.find(key);
+    if (it == object.end()) return std::nullopt;
+    if (!it->is_boolean()) {
+      Fail(pointer + "/" + key, fmt::format("\"{}\" must be true or false, not {}", key, TypeOf(*it)));
+      return std::nullopt;
+    }
+    return it->get<bool>();
+  }
+
+  void Animation(const Json& clip, const std::string& pointer) {
+    if (!clip.is_object()) {
+      Fail(pointer, fmt::format("an animation clip must be an object, not {}", TypeOf(clip)));
+      return;
+    }
+    CheckKeys(clip, pointer, {"clip", "start", "duration", "speed", "loop", "blendIn", "blendOut", "target"});
+    AnimationTrackClip a;
+    a.pointer = pointer;
+    auto name = Text(clip, pointer, "clip", true);
+    auto start = Number(clip, pointer, "start", false);
+    auto duration = Number(clip, pointer, "duration", false);
+    auto speed = Number(clip, pointer, "speed", false);
+    auto blendIn = Number(clip, pointer, "blendIn", false);
+    auto blendOut = Number(clip, pointer, "blendOut", false);
+    auto target = Text(clip, pointer, "target", false);
+    bool ok = name.has_value();
+    if (name && name->empty()) {
+      Fail(pointer + "/clip", "\"clip\" must name an animation of the model");
+      ok = false;
+    }
+    if (speed && *speed <= 0) {
+      Fail(pointer + "/speed", "\"speed\" must be more than 0");
+      ok = false;
+    }
+    a.start = start.value_or(0);
+    ok &= WithinDuration(pointer + "/start", "\"start\"", a.start);
+    if (duration) ok &= WithinDuration(pointer + "/duration", "the clip's end", a.start + *duration);
+    if (duration && blendIn.value_or(0) + blendOut.value_or(0) > *duration + kEndTolerance) {
+      Fail(pointer + "/blendIn", "\"blendIn\" and \"blendOut\" together are longer than the clip");
+      ok = false;
+    }
+    a.loop = Bool(clip, pointer, "loop").value_or(false);
+    if (!ok) return;
+    a.clip = std::move(*name);
+    a.duration = duration;
+    a.speed = speed.value_or(1);
+    a.blendIn = blendIn.value_or(0);
+    a.blendOut = blendOut.value_or(0);
+    a.target = target.value_or("");
+    asset.animations_.push_back(std::move(a));
   }
 
   void Activation(const Json& clip, const std::string& pointer) {

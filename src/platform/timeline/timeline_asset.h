@@ -39,6 +39,23 @@ struct ActivationTrack {
   std::vector<ActivationClip> clips;
 };
 
+// A clip of the model's animation played by the timeline: from `start`, for `duration` seconds (or
+// to the clip's end at its speed), the clip's time running at `speed` from 0, looping or holding its
+// last pose. Its weight rises over `blendIn` seconds after the start and falls over `blendOut`
+// before the end, blending over the clips before it in the list (and, under the first, over the pose
+// the model had when the timeline was assigned).
+struct AnimationTrackClip {
+  std::string clip;                // the animation's name in the model
+  double start = 0;
+  std::optional<double> duration;  // absent: to the clip's end
+  double speed = 1;
+  bool loop = false;
+  double blendIn = 0;
+  double blendOut = 0;
+  std::string target;  // object path below the player's object holding the model; "": the first found
+  std::string pointer;
+};
+
 class TimelineAsset {
  public:
   // Null when the text cannot be a timeline (not JSON, not an object, no usable duration); otherwise
@@ -56,6 +73,9 @@ class TimelineAsset {
   WrapMode Wrap() const { return wrap_; }
   const std::vector<EventClip>& Events() const { return events_; }  // by time, ties in file order
   const std::vector<ActivationTrack>& Activations() const { return activations_; }  // by first appearance
+  const std::vector<AnimationTrackClip>& Animations() const { return animations_; }  // in file order
+  // The model whose clips the animations name ("MODEL/elvarn"), for the content check; may be empty.
+  const std::string& Model() const { return model_; }
 
   // A problem at a place in this asset's file. The line is looked up in the source text, or the
   // file is read again when the asset came from parsed JSON: meant for the error path only.
@@ -74,6 +94,8 @@ class TimelineAsset {
   WrapMode wrap_ = WrapMode::None;
   std::vector<EventClip> events_;
   std::vector<ActivationTrack> activations_;
+  std::vector<AnimationTrackClip> animations_;
+  std::string model_;
 };
 
 std::string_view WrapModeName(WrapMode mode);

@@ -6,6 +6,7 @@
 #include "platform/content/fields.h"
 #include "platform/log/log.h"
 #include "platform/loop/engine.h"
+#include "platform/timeline/timeline_animation.h"
 #include "platform/timeline/timeline_binding.h"
 #include "platform/timeline/timeline_system.h"
 
@@ -26,6 +27,9 @@ void LogProblems(const std::vector<ContentProblem>& problems) {
 void TimelinePlayer::DescribeFields(Fields<TimelinePlayer>& f) {
   f.Add("playOnAwake", &TimelinePlayer::playOnAwake).Add("asset", &TimelinePlayer::assetPath);
 }
+
+TimelinePlayer::TimelinePlayer() = default;
+TimelinePlayer::~TimelinePlayer() = default;
 
 // ---------------------------------------------------------------- control
 
@@ -63,7 +67,13 @@ void TimelinePlayer::SetTime(double seconds) {
 void TimelinePlayer::Evaluate() {
   if (!binding_) return;
   auto binding = binding_;
-  ApplyActivation(*binding, true);
+  if (ApplyActivation(*binding, true)) SampleAnimation();
+}
+
+void TimelinePlayer::SampleAnimation() {
+  if (!binding_ || binding_->Asset().Animations().empty()) return;
+  if (!animation_) animation_ = std::make_unique<TimelineAnimation>();
+  animation_->Sample(GetObject(), binding_->AssetPtr(), time_);
 }
 
 void TimelinePlayer::Play() {

@@ -29,6 +29,7 @@ template <class C>
 class Fields;
 class TimelineAsset;
 class TimelineBinding;
+class TimelineAnimation;
 struct ActivationTrack;
 
 enum class PlayState { Paused, Playing };
@@ -60,6 +61,8 @@ class TimelinePlayer : public Component {
   // Not playing, playhead at 0, the objects it holds active switched off.
   void Stop();
   bool IsPlaying() const { return playing_; }
+  TimelinePlayer();
+  ~TimelinePlayer() override;
   PlayState State() const { return playing_ ? PlayState::Playing : PlayState::Paused; }
 
  protected:
@@ -70,6 +73,8 @@ class TimelinePlayer : public Component {
  private:
   friend class TimelineSystem;
   void Advance(double now);
+  // Poses the model at the current time from the asset's animation clips (none: nothing moves).
+  void SampleAnimation();
   // Fires unfired clips up to `to` (all remaining when `toEnd`); false when interrupted.
   bool FireUpTo(const TimelineBinding& binding, double to, bool toEnd, unsigned serial);
   // A hook paused, disabled, jumped, stopped or replaced the asset.
@@ -93,6 +98,7 @@ class TimelinePlayer : public Component {
   double anchorTime_ = 0;
   double anchorClock_ = 0;
   unsigned serial_ = 0;  // changes on every jump and new asset; an advance in progress stops then
+  std::unique_ptr<TimelineAnimation> animation_;
   std::vector<signed char> applied_;  // per activation track: -1 not written yet, 0 off, 1 on
 };
 

@@ -86,6 +86,9 @@ void TimelineSystem::Advance() {
     auto* player = static_cast<TimelinePlayer*>(players_[i].Get());
     if (!player) continue;
     Guarded("TimelinePlayer", [&] { player->Advance(now); });
+    // The pose follows the playhead wherever it stands, paused or not; a hook may have removed it.
+    if (auto* still = static_cast<TimelinePlayer*>(players_[i].Get()))
+      Guarded("TimelinePlayer", [&] { still->SampleAnimation(); });
   }
   advancing_ = false;
   std::erase_if(players_, [](const ComponentHandle& h) { return h.Id().generation == 0 || !h; });

@@ -169,7 +169,8 @@ bool ApplyProfileFile(const std::string& path, SimOptions& options, std::vector<
     } else if (key == "ar") {
       if (text_of(key, w) && !ParseArSupport(w, options.ar.availability, error)) fail(key, error);
     } else if (key == "tracking") {
-      ReadTracking(value, options.ar.tracking, [&](const std::string& message) { fail(key, message); });
+      const std::string name = key;  // a lambda may not name a structured binding (clang)
+      ReadTracking(value, options.ar.tracking, [&](const std::string& message) { fail(name, message); });
     } else {
       fail(key, "unknown key (platform, screen, model, system, graphicsApi, appVersion, camera, photos, storage, ar, tracking)");
     }

@@ -23,7 +23,7 @@ class SimDevice;
 class SimArCoreService;
 class SimArKitService;
 class ArRoomSimulation;
-class SimCamera;
+struct SimCamera;
 class ContentWatch;
 
 class AppHost {

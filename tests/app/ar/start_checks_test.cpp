@@ -151,9 +151,13 @@ TEST_F(StartChecks, HeldFingerCallsTheWakeUpEveryFrameOnlyWhileSummoned) {
                                     engine::MaskOf(engine::kLayerARVelkin))
         .has_value();
   };
-  ASSERT_TRUE(onCharacter(Centre()));
+  // Where the frame shows his head, wherever the sleeping pose has put it.
+  glm::vec2 onHim = Centre();
+  if (engine::ObjectHandle head = engine().FindWithTag("ElvarnHead"))
+    if (auto at = camera.WorldToScreenPoint(head->GetTransform().Position())) onHim = glm::vec2(*at);
+  ASSERT_TRUE(onCharacter(onHim));
 
-  host->Input().Down(0, Centre());
+  host->Input().Down(0, onHim);
   Frames(1);  // the touch counts from the frame after it began
   for (int frame = 0; frame < 5; ++frame) {
     ar_test::ClearWakeFlag();
@@ -181,7 +185,7 @@ TEST_F(StartChecks, HeldFingerCallsTheWakeUpEveryFrameOnlyWhileSummoned) {
 
   SetState(SORVIA_STATE::VELKIN_PLAYING_MOTION);
   Frames(1);
-  host->Input().Down(0, Centre());
+  host->Input().Down(0, onHim);
   ar_test::ClearWakeFlag();
   Frames(4);
   EXPECT_FALSE(ar_test::WakeFlag()) << "not summoned";

@@ -334,7 +334,7 @@ TEST_F(Director, LeaveStencilFollowsTheSideTheUserStandsOn) {
 TEST_F(Director, MarkerWorldDissolvesTheCharacterInAtStart) {
   StartScene("MarkerAR");
   Frames(2);
-  engine::Renderer& body = RendererAt("World/ElvarnCharacter/Charelvarn/Body");
+  engine::Renderer& body = RendererAt("World/ElvarnCharacter/Charelvarn/Model/Elvarn/ElvarnBody");
   EXPECT_LT(Height(body), 0.0f);
   Seconds(3.1);
   EXPECT_FLOAT_EQ(Height(body), 2.0f);

@@ -1,0 +1,136 @@
+// The character as a model (content/MODEL/elvarn.glb):
+//
+//   BM_LoadModel             reading and converting the file. Target: under 20 ms.
+//   BM_SampleAndSkin         one frame's animation work for him: the timeline samples its clip
+//                            (pose written to the joints) and the scene walk computes his joint
+//                            matrices. Target: under 20 us.
+//   BM_ArFrame/0, /1         the sample AR scene at 1080 x 1920 (sim/frames/sample_ar_scene.h) drawn
+//                            and read back: /0 with its primitive character as before, /1 with the
+//                            model in its place, posed. Target: /1 at most 3 ms over /0.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "bench_phone.h"
+#include "platform/model/model_animator.h"
+#include "platform/model/model_asset.h"
+#include "platform/model/model_builder.h"
+#include "platform/render/camera.h"
+#include "platform/render/frame_description.h"
+#include "platform/render/mesh_geometry.h"
+#include "platform/render/scene_renderer.h"
+#include "platform/resources/resources.h"
+#include "platform/timeline/timeline_asset.h"
+#include "platform/timeline/timeline_player.h"
+
+// Heap allocations, counted so that BM_SampleAndSkin can show that a frame in steady state makes none.
+std::atomic<long long> g_allocations{0};
+void* operator new(std::size_t n) {
+  ++g_allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr const char* kModel = "MODEL/elvarn";
+
+std::shared_ptr<const engine::TimelineAsset> IdleTimeline() {
+  std::vector<engine::ContentProblem> problems;
+  return engine::TimelineAsset::Parse(
+      R"({"duration": 5, "wrap": "loop", "animations": [{"clip": "Idle", "loop": true, "duration": 5}]})", "bench",
+      problems);
+}
+
+void BM_LoadModel(benchmark::State& state) {
+  engine::Resources resources(VELKIN_TEST_CONTENT);
+  size_t triangles = 0;
+  for (auto _ : state) {
+    resources.Release(kModel);
+    auto model = resources.TryLoadModel(kModel);
+    if (!model) return state.SkipWithError(model.error.c_str());
+    triangles = 0;
+    for (auto& m : model.asset->meshes) triangles += m.geometry->indices.size() / 3;
+  }
+  state.counters["triangles"] = static_cast<double>(triangles);
+}
+BENCHMARK(BM_LoadModel)->Unit(benchmark::kMillisecond);
+
+void BM_SampleAndSkin(benchmark::State& state) {
+  engine::Resources resources(VELKIN_TEST_CONTENT);
+  auto model = resources.TryLoadModel(kModel);
+  if (!model) return state.SkipWithError(model.error.c_str());
+  engine::Engine e;
+  engine::ObjectHandle cam = e.CreateObject("Main Camera");
+  cam->SetTag("MainCamera");
+  cam->GetTransform().SetPosition({0, 1, -2.5f});
+  cam->AddComponent<engine::Camera>();
+  engine::ObjectHandle character = e.CreateObject("ElvarnCharacter");
+  auto& player = character->AddComponent<engine::TimelinePlayer>();
+  engine::ObjectHandle holder = e.CreateObject("Model", character);
+  engine::BuildModel(e, model.asset, *holder.Get());
+  e.Step();
+  player.SetAsset(IdleTimeline());
+  engine::SceneRenderer renderer;
+  engine::FrameDescription frame;
+  double t = 0;
+  for (int warm = 0; warm < 3; ++warm) {  // the first frames size the pose and the frame's lists
+    player.SetTime(0.5 * warm);
+    player.Evaluate();
+    renderer.Describe(e, frame);
+  }
+  long long sampling = 0, walking = 0;
+  for (auto _ : state) {
+    t += 1.0 / 30;
+    if (t > 5) t = 0;
+    const long long a = g_allocations.load();
+    player.SetTime(t);
+    player.Evaluate();
+    const long long b = g_allocations.load();
+    renderer.Describe(e, frame);
+    sampling += b - a;
+    walking += g_allocations.load() - b;
+    benchmark::DoNotOptimize(frame.joints.data());
+  }
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["sample_allocs"] = static_cast<double>(sampling) / frames;
+  state.counters["walk_allocs"] = static_cast<double>(walking) / frames;
+  state.counters["joints"] = static_cast<double>(frame.joints.size());
+  state.counters["draws"] = static_cast<double>(frame.world.size());
+}
+BENCHMARK(BM_SampleAndSkin)->Unit(benchmark::kMicrosecond);
+
+void BM_ArFrame(benchmark::State& state) {
+  bench::Phone phone(1080, 1920);
+  engine::ScreenCapture* capture = phone.Capture(state);
+  if (!capture) return;
+  engine::Engine& e = phone.host->Engine();
+  if (state.range(0) == 1) {
+    engine::Object* elvarn = phone.scene.world->GetTransform().Find("Elvarn").Get();
+    auto model = phone.host->Resources().TryLoadModel(kModel);
+    if (!elvarn || !model) return state.SkipWithError("no character or no model");
+    for (const char* part : {"Body", "Head"})
+      if (engine::Object* o = elvarn->GetTransform().Find(part).Get()) o->SetActive(false);
+    auto& player = elvarn->AddComponent<engine::TimelinePlayer>();
+    engine::ObjectHandle holder = e.CreateObject("Model", elvarn->Handle());
+    holder->SetLayer(elvarn->Layer());
+    engine::BuildModel(e, model.asset, *holder.Get());
+    player.SetAsset(IdleTimeline());
+    player.SetTime(1.0);
+    player.Evaluate();
+  }
+  engine::Texture frame;
+  capture->Render(frame);
+  for (auto _ : state) {
+    capture->Render(frame);
+    benchmark::DoNotOptimize(frame.rgba.data());
+  }
+  state.SetLabel(state.range(0) ? "with the model" : "primitive character");
+}
+BENCHMARK(BM_ArFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "platform/model/gltf_accessors.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace engine::gltf {
+namespace {
+
+// Far above any model we ship; refuses a count that would only exhaust memory.
+constexpr size_t kMaxElements = size_t{1} << 22;
+
+int ComponentBytes(int type) {
+  switch (type) {
+    case TINYGLTF_COMPONENT_TYPE_BYTE:
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+      return 1;
+    case TINYGLTF_COMPONENT_TYPE_SHORT:
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+      return 2;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+    case TINYGLTF_COMPONENT_TYPE_FLOAT:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+int ComponentsOf(int type) {
+  switch (type) {
+    case TINYGLTF_TYPE_SCALAR:
+      return 1;
+    case TINYGLTF_TYPE_VEC2:
+      return 2;
+    case TINYGLTF_TYPE_VEC3:
+      return 3;
+    case TINYGLTF_TYPE_VEC4:
+      return 4;
+    case TINYGLTF_TYPE_MAT4:
+      return 16;
+    default:
+      return 0;
+  }
+}
+
+// The element bytes of an accessor, or null for an accessor without a buffer view (all zeros).
+struct Span {
+  const std::uint8_t* data = nullptr;
+  size_t stride = 0;
+  size_t count = 0;
+  int componentType = 0;
+  int componentBytes = 0;
+  bool normalized = false;
+};
+
+Span Locate(const tinygltf::Model& model, int index, int components, const std::string& where) {
+  if (index < 0 || index >= static_cast<int>(model.accessors.size()))
+    throw FileError(where, fmt::format("accessor {} does not exist", index));
+  const tinygltf::Accessor& a = model.accessors[static_cast<size_t>(index)];
+  const std::string at = fmt::format("/accessors/{}", index);
+  if (a.sparse.isSparse) throw FileError(at, "sparse accessors are not supported");
+  if (ComponentsOf(a.type) != components)
+    throw FileError(at, fmt::format("expected {} component(s) an element, the accessor has another type", components));
+  Span s;
+  s.componentType = a.componentType;
+  s.componentBytes = ComponentBytes(a.componentType);
+  if (s.componentBytes == 0) throw FileError(at, fmt::format("unsupported component type {}", a.componentType));
+  s.normalized = a.normalized;
+  s.count = a.count;
+  if (s.count > kMaxElements) throw FileError(at, fmt::format("{} elements is more than this loader accepts", a.count));
+  if (a.bufferView < 0) return s;
+  if (a.bufferView >= static_cast<int>(model.bufferViews.size()))
+    throw FileError(at, fmt::format("buffer view {} does not exist", a.bufferView));
+  const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(a.bufferView)];
+  const std::string viewAt = fmt::format("/bufferViews/{}", a.bufferView);
+  if (view.buffer < 0 || view.buffer >= static_cast<int>(model.buffers.size()))
+    throw FileError(viewAt, fmt::format("buffer {} does not exist", view.buffer));
+  const std::vector<unsigned char>& bytes = model.buffers[static_cast<size_t>(view.buffer)].data;
+  if (view.byteOffset > bytes.size() || view.byteLength > bytes.size() - view.byteOffset)
+    throw FileError(viewAt, "the view lies outside its buffer");
+  const size_t element = static_cast<size_t>(s.componentBytes) * static_cast<size_t>(components);
+  s.stride = view.byteStride ? view.byteStride : element;
+  if (s.stride < element) throw FileError(viewAt, "the byte stride is smaller than an element");
+  if (a.byteOffset > view.byteLength) throw FileError(at, "the accessor starts outside its buffer view");
+  if (s.count > 0 && (s.count - 1) * s.stride + element > view.byteLength - a.byteOffset)
+    throw FileError(at, "the accessor runs past the end of its buffer view");
+  s.data = bytes.data() + view.byteOffset + a.byteOffset;
+  return s;
+}
+
+template <class T>
+T Load(const std::uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+double Component(const Span& s, const std::uint8_t* p) {
+  switch (s.componentType) {
+    case TINYGLTF_COMPONENT_TYPE_BYTE: {
+      const double v = Load<std::int8_t>(p);
+      return s.normalized ? std::max(v / 127.0, -1.0) : v;
+    }
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: {
+      const double v = Load<std::uint8_t>(p);
+      return s.normalized ? v / 255.0 : v;
+    }
+    case TINYGLTF_COMPONENT_TYPE_SHORT: {
+      const double v = Load<std::int16_t>(p);
+      return s.normalized ? std::max(v / 32767.0, -1.0) : v;
+    }
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+      const double v = Load<std::uint16_t>(p);
+      return s.normalized ? v / 65535.0 : v;
+    }
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+      return Load<std::uint32_t>(p);
+    default:
+      return Load<float>(p);
+  }
+}
+
+}  // namespace
+
+size_t ElementCount(const tinygltf::Model& model, int accessor, const std::string& where) {
+  if (accessor < 0 || accessor >= static_cast<int>(model.accessors.size()))
+    throw FileError(where, fmt::format("accessor {} does not exist", accessor));
+  return model.accessors[static_cast<size_t>(accessor)].count;
+}
+
+std::vector<float> ReadFloats(const tinygltf::Model& model, int accessor, int components, const std::string& where) {
+  const Span s = Locate(model, accessor, components, where);
+  std::vector<float> out(s.count * static_cast<size_t>(components), 0.0f);
+  if (!s.data) return out;
+  for (size_t i = 0; i < s.count; ++i) {
+    const std::uint8_t* e = s.data + i * s.stride;
+    for (int c = 0; c < components; ++c) {
+      const double v = Component(s, e + static_cast<size_t>(c) * static_cast<size_t>(s.componentBytes));
+      if (!std::isfinite(v)) throw FileError(fmt::format("/accessors/{}", accessor), "holds a value that is not finite");
+      out[i * static_cast<size_t>(components) + static_cast<size_t>(c)] = static_cast<float>(v);
+    }
+  }
+  return out;
+}
+
+std::vector<std::uint32_t> ReadUints(const tinygltf::Model& model, int accessor, int components,
+                                     const std::string& where) {
+  const Span s = Locate(model, accessor, components, where);
+  if (s.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+      s.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+      s.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)
+    throw FileError(fmt::format("/accessors/{}", accessor), "expected unsigned integers");
+  std::vector<std::uint32_t> out(s.count * static_cast<size_t>(components), 0);
+  if (!s.data) return out;
+  Span raw = s;
+  raw.normalized = false;
+  for (size_t i = 0; i < s.count; ++i)
+    for (int c = 0; c < components; ++c)
+      out[i * static_cast<size_t>(components) + static_cast<size_t>(c)] = static_cast<std::uint32_t>(
+          Component(raw, s.data + i * s.stride + static_cast<size_t>(c) * static_cast<size_t>(s.componentBytes)));
+  return out;
+}
+
+}  // namespace engine::gltf
