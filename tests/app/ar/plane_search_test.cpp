@@ -14,6 +14,7 @@
 #include "platform/ar/ar_anchor.h"
 #include "platform/ar/arcore_service.h"
 #include "platform/physics/box_collider.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/render/camera.h"
@@ -291,7 +292,9 @@ TEST_P(HiddenWorld, ItsFurnitureDoesNotStopTheReplacingTap) {
   engine::Object* chair = World()->GetTransform().Find("Chair").Get();
   ASSERT_TRUE(chair);
   ASSERT_TRUE(RunUntil([&] { return chair->ActiveInHierarchy(); }, 300));
-  const glm::vec3 chairCentre = chair->GetTransform().Position();
+  engine::Collider* chairCollider = chair->GetComponentInChildren<engine::Collider>();
+  ASSERT_TRUE(chairCollider);
+  const glm::vec3 chairCentre = chairCollider->GetTransform().Position();
   GetParam().abandon(*this, *host);
   ASSERT_EQ(State(), SORVIA_STATE::PLANE_SEARCH);
   ASSERT_FALSE(Ravo::utility::ARWorldLayersShown());
@@ -300,7 +303,7 @@ TEST_P(HiddenWorld, ItsFurnitureDoesNotStopTheReplacingTap) {
   Frames(1);  // the camera follows the phone in the AR phase
   ASSERT_TRUE(ReachPlane());
   auto through = engine::Physics::Raycast(engine::Camera::Main()->ScreenPointToRay(Centre()));
-  ASSERT_TRUE(through && &through->collider->GetObject() == chair) << "the centre ray passes the hidden chair";
+  ASSERT_TRUE(through && through->collider == chairCollider) << "the centre ray passes the hidden chair";
   TapCentre();
   EXPECT_NE(State(), SORVIA_STATE::PLANE_SEARCH);
   EXPECT_TRUE(Ravo::utility::ARWorldLayersShown());
