@@ -48,15 +48,19 @@ std::shared_ptr<const engine::TimelineAsset> IdleTimeline() {
 
 void BM_LoadModel(benchmark::State& state) {
   engine::Resources resources(VELKIN_TEST_CONTENT);
-  size_t triangles = 0;
+  size_t triangles = 0, vertices = 0;
   for (auto _ : state) {
     resources.Release(kModel);
     auto model = resources.TryLoadModel(kModel);
     if (!model) return state.SkipWithError(model.error.c_str());
-    triangles = 0;
-    for (auto& m : model.asset->meshes) triangles += m.geometry->indices.size() / 3;
+    triangles = vertices = 0;
+    for (auto& m : model.asset->meshes) {
+      triangles += m.geometry->indices.size() / 3;
+      vertices += m.geometry->vertices.size();
+    }
   }
   state.counters["triangles"] = static_cast<double>(triangles);
+  state.counters["vertices"] = static_cast<double>(vertices);
 }
 BENCHMARK(BM_LoadModel)->Unit(benchmark::kMillisecond);
 

@@ -63,7 +63,7 @@ SLUMP = merge(
      "hand_world.L": 1.0, "hand_world.R": 1.0},
     hands((0.20, -0.28, 0.62)), poles((1.0, 0.2, -0.6)),
     both("shoulder", (0, 8, 0)), both("hand", (-10, 0, 30)), {"ear.L": (0, 40, 25), "ear.R": (0, 40, 25)},
-    {"tail.1": (-25, 0, 0), "tail.2": (-20, 0, 0), "tail.3": (-10, 0, 0)},
+    {"tail.1": (-25, 0, 32), "tail.2": (-20, 0, 10), "tail.3": (-10, 0, 0)},  # out between the slats
 )
 
 SIT_UP = merge(SLUMP, {"hips": (-4, 0, 0), "spine": (-2, 0, 0), "chest": (0, 0, 0), "neck": (0, 0, 0),
@@ -71,7 +71,7 @@ SIT_UP = merge(SLUMP, {"hips": (-4, 0, 0), "spine": (-2, 0, 0), "chest": (0, 0, 
                        "eyes_closed": 0.0, "mouth_open": 0.0, "smile": 0.2,
                        "ear.L": (0, 0, 0), "ear.R": (0, 0, 0)},
                hands((0.20, -0.20, 0.45)), poles((0.6, 0.6, -0.6)), both("hand", (0, 0, 0)),
-               {"tail.1": (-10, 0, 0), "tail.2": (-15, 0, 0), "tail.3": (-10, 0, 0)})
+               {"tail.1": (-10, 0, 32), "tail.2": (-15, 0, 10), "tail.3": (-10, 0, 0)})
 
 
 def breathing(period, amount=1.0, phase=0.0):
@@ -132,12 +132,12 @@ def getup():
     c.key(1.35, merge(SIT_UP, {"eyes_closed": 0.0}))
     c.key(1.5, merge(SIT_UP, {"eyes_closed": 1.0}))
     c.key(1.65, merge(SIT_UP, {"eyes_closed": 0.0}))
-    stretch = merge(SIT_UP, {"hips": (0, 0, 0), "chest": (-5, 0, 0), "spine": (0, 0, 0), "head": (-10, 0, 25),
+    stretch = merge(SIT_UP, {"hips": (0, 0, 0), "chest": (-5, 0, 18), "spine": (0, 0, 10), "head": (-10, 0, 18),
                              "eyes_closed": 1.0, "mouth_open": 0.85, "smile": 0.0},
                     hands((0.37, -0.08, 1.0)), poles((1, 0.3, 0)), both("shoulder", (0, -22, 0)),
                     both("hand", (0, 0, 0)), both("ear", (0, -12, 0)))
     c.key(2.0, stretch)
-    c.key(2.45, merge(stretch, {"chest": (-7, 0, 0)}, hands((0.38, -0.06, 1.03))))
+    c.key(2.45, merge(stretch, {"chest": (-7, 0, 18)}, hands((0.38, -0.06, 1.03))))
     c.key(2.8, merge(SIT_UP, {"smile": 0.6}, hands((0.22, -0.12, 0.50))))
     # slide off the front of the chair towards the table side, landing at the origin
     c.key(3.05, merge(SIT_UP, {"smile": 0.6, "hips": (6, 0, 0)}, hands((0.24, -0.18, 0.50))))
@@ -342,7 +342,7 @@ WHISPER_END = merge(STAND, {"root": (0, -0.03, 0, 0), "hips_pos": (0, -0.02, 0),
                             "spine": (10, 0, 0), "chest": (12, 0, 4), "neck": (-4, 0, 0), "head": (-18, -4, 10),
                             "smile": 0.7,
                             "ik.hand.L": (0.12, -0.30, 0.83), "pole.hand.L": (0.7, 0.0, -1.0),
-                            "hik.hand.L": (0.115, -0.285, 0.855), "hand_head.L": 1.0,
+                            "hik.hand.L": (0.15, -0.255, 0.86), "hand_head.L": 1.0,
                             "hand.L": (-20, 0, 50), "twist.hand.L": (30,),
                             "ik.hand.R": (-0.18, 0.14, 0.42), "pole.hand.R": (-0.6, 1.0, -0.2)},
                       {"ear.L": (0, 8, 12), "ear.R": (0, -4, 0)},

@@ -8,7 +8,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds="${VELKIN_FUZZ_SECONDS:-60}"
 jobs="${VELKIN_JOBS:-$(nproc)}"
-all="script profile room scene timeline story store png audio"
+all="script profile room scene timeline story store model png audio"
 targets="${VELKIN_FUZZ_TARGETS:-$all}"
 cmake --preset fuzz >/dev/null || exit 2
 build_targets=""
@@ -32,6 +32,7 @@ seed profile "$out/profile.json"
 seed scene "$content"/scenes/*.json "$content"/templates/*.json
 seed timeline "$content"/TIMELINE/*.json
 seed story "$content"/STORY/*.json
+seed model $(find "$content/MODEL" -name '*.glb' -size -100k)
 seed png $(find "$content" -name '*.png' -size -40k)
 seed audio "$content"/SE/*.wav "$content"/SOUND/*.ogg "$content"/VOICE/*.wav
 if [ ! -f "$out/store.db" ]; then

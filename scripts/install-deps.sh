@@ -10,6 +10,8 @@ PACKAGES=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm-dev
   libfreetype-dev fonts-noto-cjk libtinygltf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev zlib1g-dev
+  chromium
   libsdl2-dev libimgui-dev xvfb xdotool imagemagick
   clang-14 libclang-rt-14-dev
 )

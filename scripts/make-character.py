@@ -5,9 +5,12 @@ Regenerate (Blender 3.4 with numpy, as Debian packages them; nothing is download
     blender -b --factory-startup -P scripts/make-character.py -- content/MODEL
 
 writes elvarn.glb (skinned character, 3 blend shapes, 13 clips), chair.glb, table.glb,
-portal.glb and fairy.glb (with its looping "Fly" clip) into the given folder. The output is the
-same on every run. The build and the tests only read the committed .glb files; check them
-without Blender with scripts/check-models.py. docs/model.md describes what is made.
+portal.glb and fairy.glb (with its looping "Fly" clip) into the given folder; names after the
+folder make only those files (e.g. "elvarn"), and ELVARN_CLIPS=Sleep,Getup bakes only those clips
+(for trying poses). With "-t 1" (one thread) the files come out byte for byte the same on every
+run; with more threads the normals may differ in the last bits. The build and the tests only read
+the committed .glb files; check them without Blender with scripts/check-models.py, look at them
+with scripts/preview-model.py. docs/model.md describes what is made.
 
 Blender axes: Z up, the character faces -Y (the front view), his left is +X. The glTF exporter
 turns that into +Y up with the front at +Z.
@@ -51,6 +54,7 @@ def make_material(name, colour, roughness=0.65, metallic=0.0, emission=None):
         bsdf.inputs["Emission"].default_value = hex_colour(emission)
         bsdf.inputs["Emission Strength"].default_value = 1.0
     mat.diffuse_color = hex_colour(colour)
+    mat.use_backface_culling = True  # every surface faces out: glTF doubleSided false
     return mat
 
 
@@ -249,7 +253,17 @@ class MeshBuilder:
             self.materials.append(mat)
         return self.materials.index(mat)
 
-    def add(self, verts, faces, mat, weights, keys=None, smooth=True):
+    def add(self, verts, faces, mat, weights, keys=None, smooth=True, outward=None):
+        """outward: for an open patch, the direction its faces must look (the whole patch is
+        turned round if its summed normal points the other way)."""
+        if outward is not None:
+            total = Vector()
+            for f in faces:
+                for k in range(len(f)):
+                    a, b = Vector(verts[f[k]]), Vector(verts[f[(k + 1) % len(f)]])
+                    total += Vector(((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y)))
+            if total.dot(Vector(outward)) < 0:
+                faces = [tuple(reversed(f)) for f in faces]
         base = len(self.verts)
         self.verts.extend(Vector(v) for v in verts)
         mats = mat if isinstance(mat, list) else [mat] * len(faces)
@@ -494,7 +508,7 @@ def build_elvarn_mesh():
         closed = [eye_point(s, a, closed=1.0) for s, a in params]
         happy = [eye_point(s, a, happy=1.0) for s, a in params]
         m.add(base, faces, [iris_mat(f) for f in faces], "head",
-              keys={"eyes_closed": closed, "smile": happy})
+              keys={"eyes_closed": closed, "smile": happy}, outward=n)
 
         # highlights: two small discs on the dome's upper outer part
         for (hx, hy, hr) in ((0.38, 0.42, 0.26), (-0.30, -0.38, 0.12)):
@@ -511,7 +525,7 @@ def build_elvarn_mesh():
                 p = centre + u * x * side + v * y
                 return head_surface.place(p, n, 0.0) + n * w
             m.add([shine_point(s, a) for s, a in hp], hfaces, shine, "head",
-                  keys={"eyes_closed": [shine_point(s, a, 1.0) for s, a in hp]})
+                  keys={"eyes_closed": [shine_point(s, a, 1.0) for s, a in hp]}, outward=n)
 
         # upper lash: a dark band along the top rim with a little flick at the outer corner
         steps = 28
@@ -546,9 +560,7 @@ def build_elvarn_mesh():
 
         verts = [lash_point(px, py, 0) for px, py in lash_v]
         closed_v = [lash_point(px, py, 1) for px, py in lash_v]
-        if side < 0:
-            lash_f = [tuple(reversed(f)) for f in lash_f]
-        m.add(verts, lash_f, dark, "head", keys={"eyes_closed": closed_v})
+        m.add(verts, lash_f, dark, "head", keys={"eyes_closed": closed_v}, outward=n)
 
         # cheek blush: a flat pink oval that rises with the smile
         cd = Vector((0.66 * side, -0.75, -0.30)).normalized()
@@ -562,7 +574,7 @@ def build_elvarn_mesh():
             p = cc + cu * x + cv * y
             return head_surface.place(p, cn, 0.003 + 0.002 * smile)
         m.add([cheek_point(s, a) for s, a in cp], cfaces, blush, "head",
-              keys={"smile": [cheek_point(s, a, 1.0) for s, a in cp]})
+              keys={"smile": [cheek_point(s, a, 1.0) for s, a in cp]}, outward=cn)
 
     # Nose: a small soft pink button at the top of the muzzle.
     nose_c = muzzle_surface.place(Vector((0, -0.20, 0.965)), Vector((0, -1, 0.35)).normalized(), 0.004)
@@ -598,7 +610,7 @@ def build_elvarn_mesh():
 
     m.add([mouth_point(s, a) for s, a in mparams], mfaces, [mouth_mat(f) for f in mfaces], "head",
           keys={"mouth_open": [mouth_point(s, a, open_=1.0) for s, a in mparams],
-                "smile": [mouth_point(s, a, smile=1.0) for s, a in mparams]})
+                "smile": [mouth_point(s, a, smile=1.0) for s, a in mparams]}, outward=mnn)
 
     # Ears: long soft leaves with a pink inside.
     for side in ("L", "R"):
@@ -659,7 +671,7 @@ def build_elvarn_mesh():
     for s_, a in bp:
         x, z = 0.105 * s_ * math.cos(a), 0.52 + 0.14 * s_ * math.sin(a)
         belly.append(body_surface.place(Vector((x, -0.1, z)), Vector((0, -1, 0)), 0.003))
-    m.add(belly, bfaces, cream, trunk)
+    m.add(belly, bfaces, cream, trunk, outward=Vector((0, -1, 0)))
 
     # Scarf: a plump ring round the neck with a short hanging end.
     ring = []
@@ -828,6 +840,26 @@ def export(path, objects):
         export_texcoords=True, export_normals=True, export_cameras=False, export_lights=False)
 
 
+def rest_face_weights(path):
+    """Sets every mesh's default morph weights to 0 in a written .glb (JSON chunk only)."""
+    import json
+    import struct
+    with open(path, "rb") as f:
+        data = f.read()
+    jlen = struct.unpack_from("<I", data, 12)[0]
+    doc = json.loads(data[20:20 + jlen])
+    rest = data[20 + jlen:]
+    for mesh in doc.get("meshes", []):
+        if "weights" in mesh:
+            mesh["weights"] = [0] * len(mesh["weights"])
+    text = json.dumps(doc, separators=(",", ":")).encode()
+    text += b" " * (-len(text) % 4)
+    out = struct.pack("<III", 0x46546C67, 2, 12 + 8 + len(text) + len(rest))
+    out += struct.pack("<II", len(text), 0x4E4F534A) + text + rest
+    with open(path, "wb") as f:
+        f.write(out)
+
+
 def reset_scene():
     bpy.ops.wm.read_factory_settings(use_empty=True)
     scene = bpy.context.scene
@@ -856,7 +888,10 @@ def make_elvarn(out):
     for pb in arm.pose.bones:
         pb.rotation_quaternion = Quaternion()
         pb.location = Vector()
-    export(os.path.join(out, "elvarn.glb"), [arm, body])
+    path = os.path.join(out, "elvarn.glb")
+    export(path, [arm, body])
+    # the exporter takes the default weights from whatever the clips' tracks left on the keys
+    rest_face_weights(path)
     print("elvarn triangles", builder.triangles())
 
 

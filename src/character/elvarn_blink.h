@@ -17,7 +17,7 @@ namespace Ravo::elvarn {
 class ElvarnBlink : public engine::Component {
  public:
   static constexpr float kCloseSeconds = 0.07f, kShutSeconds = 0.05f, kOpenSeconds = 0.1f;
-  static constexpr float kMinInterval = 2.5f, kMaxInterval = 5.5f;
+  static constexpr float kMinInterval = 2.0f, kMaxInterval = 4.5f;
 
   engine::Ref<engine::SkinnedMeshRenderer> faceRenderer;
   engine::Ref<engine::TimelinePlayer> timeline;  // the character's player

@@ -67,47 +67,57 @@ at() { awk -v u="$1" -v v="$2" -v x="$phone_x" -v y="$phone_y" -v w="$phone_w" -
   'BEGIN { printf "%d %d", x + u * w, y + (1 - v) * h }'; }
 click() { local p; p=$(at "$1" "$2"); xdotool mousemove --window "$wid" $p click 1; }
 
+# Clicks at a point every `pause` seconds until the live trace has the pattern; the app's clock
+# may run slower than the wall's on a loaded machine, so no wait here counts on its pace.
+click_until() {
+  local u="$1" v="$2" pattern="$3" pause="$4" tries="$5"
+  for _ in $(seq 1 "$tries"); do
+    grep -q -- "$pattern" "$live" 2>/dev/null && return 0
+    kill -0 "$play" 2>/dev/null || fail "the preview ended while waiting for $pattern"
+    click "$u" "$v"
+    sleep "$pause"
+  done
+  wait_for "$pattern" 10
+}
+
 wait_for '"kind":"scene","text":"Title"' 60
 sleep 1.5
-click 0.5 0.5
-wait_for '"kind":"scene","text":"AR"' 60
+click_until 0.5 0.5 '"kind":"scene","text":"AR"' 1.5 40
 wait_for '"text":"STORY"' 30
 sleep 4
 # The prologue: a click completes the typing, the next turns the page.
-for _ in $(seq 1 60); do
-  grep -q '"text":"PLANE_SEARCH"' "$live" && break
-  click 0.625 0.26
-  sleep 0.35
-done
-wait_for '"text":"PLANE_SEARCH"' 20
+click_until 0.625 0.26 '"text":"PLANE_SEARCH"' 0.35 150
 # Walk back a little (S) and look a little down (Down arrow), so the floor comes into view.
 xdotool mousemove --window "$wid" 700 450
 xdotool keydown s; sleep 0.6; xdotool keyup s
 xdotool keydown Down; sleep 0.1; xdotool keyup Down
 wait_for '"text":"PLANEDETECTED"' 30
-click 0.5 0.5
-wait_for '"text":"VELKIN_SUMMON"' 20
+click_until 0.5 0.5 '"text":"VELKIN_SUMMON"' 1 20
 wait_for '"kind":"timeline","text":"Sleep"' 20
-sleep 2.5
+sleep 1
 # A touch on him wakes him: he sleeps at his chair, beside the world's centre, so try where he
-# may be until he wakes.
-for uv in "0.5 0.5" "0.42 0.58" "0.58 0.58" "0.35 0.62" "0.65 0.62" "0.5 0.65" "0.42 0.7" "0.58 0.7" \
-          "0.3 0.5" "0.7 0.5" "0.5 0.75" "0.35 0.75" "0.65 0.75"; do
-  grep -q '"text":"VELKIN_MOTION_SELECT"' "$live" && break
-  click $uv
-  sleep 0.6
+# may be (round after round: the app's clock may run slow) until he wakes.
+for _ in 1 2 3; do
+  for uv in "0.5 0.5" "0.42 0.58" "0.58 0.58" "0.35 0.62" "0.65 0.62" "0.5 0.65" "0.42 0.7" "0.58 0.7" \
+            "0.3 0.5" "0.7 0.5" "0.5 0.75" "0.35 0.75" "0.65 0.75"; do
+    grep -q '"text":"VELKIN_MOTION_SELECT"' "$live" && break 2
+    click $uv
+    sleep 0.6
+  done
 done
 wait_for '"text":"VELKIN_MOTION_SELECT"' 40
-sleep 1.5
-click 0.5 0.315   # the how-to popup's close button
-sleep 1.5
+sleep 1
+click_until 0.5 0.315 '"kind":"popup-close","text":"HowToPlayFirstPopup"' 1.5 15   # the how-to popup's close button
+sleep 1
 # Ctrl + drag to the left: the two fingers close in.
 p=$(at 0.625 0.46)
 xdotool mousemove --window "$wid" $p keydown ctrl mousedown 1
+sleep 0.3
 for dx in 20 40 60 80 100 120; do
   xdotool mousemove --window "$wid" $(awk -v p="$p" -v d="$dx" 'BEGIN { split(p, a, " "); printf "%d %d", a[1] - d, a[2] }')
-  sleep 0.05
+  sleep 0.15
 done
+sleep 0.3
 xdotool mouseup 1 keyup ctrl
 sleep 1
 # Ctrl + wheel down: closer still.
@@ -139,6 +149,17 @@ if ! cmp -s "$live" "$out/replay.cmp"; then
   diff "$live" "$out/replay.cmp" | head -20 >&2
   fail "the replay's trace differs from the live session's"
 fi
+# A script played in the window (--script), then on live until --quit-after: its recording replays
+# to the window's trace too.
+printf 'options --seed 1 --fresh\nwait 45f\ndown 0 540 960; up 0\nwait 60f\n' >"$out/short.script"
+SDL_AUDIODRIVER=dummy "$sim" play --script "$out/short.script" --data "$out/data-short" --window 600x500 \
+  --quit-after 4 --record "$out/short-again.script" --trace "$out/short.jsonl" --quiet >"$out/short.log" 2>&1 ||
+  fail "play --script exited with $?"
+grep -q '"kind":"scene","text":"AR"' "$out/short.jsonl" || fail "the script did not play in the window"
+"$sim" run "$out/short-again.script" --data "$out/data-short-replay" --trace "$out/short-replay.jsonl" --quiet \
+  >/dev/null 2>&1 || fail "the replay of the window's script session failed"
+cmp -s "$out/short.jsonl" "$out/short-replay.jsonl" || fail "the script session's replay differs"
+
 # No audio device at all: a warning, and the session plays on silent.
 SDL_AUDIODRIVER=no-such-driver "$sim" play --fresh --data "$out/data-silent" --window 600x500 --quit-after 0.5 \
   --quiet >"$out/silent.log" 2>&1 || fail "play without sound exited with $?"

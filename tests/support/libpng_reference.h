@@ -12,7 +12,8 @@
 
 namespace testing_support {
 
-inline std::optional<engine::Texture> DecodeWithLibpng(const std::vector<std::uint8_t>& png, std::string& error) {
+inline std::optional<engine::Texture> DecodeWithLibpng(const std::vector<std::uint8_t>& png,
+                                                       std::string& error) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
@@ -47,8 +48,8 @@ inline size_t LibpngDefaultSize(const engine::Texture& t, bool rgb) {
       },
       nullptr);
   png_set_IHDR(png, info, static_cast<png_uint_32>(t.width), static_cast<png_uint_32>(t.height), 8,
-               rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+               rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_bytep> rows(static_cast<size_t>(t.height));
   for (int y = 0; y < t.height; ++y) rows[static_cast<size_t>(y)] = const_cast<png_bytep>(t.Pixel(0, y));
   png_set_rows(png, info, rows.data());

@@ -37,8 +37,8 @@ class WorkerPool {
   std::vector<std::thread> threads_;
   const std::function<void(int)>* job_ = nullptr;
   int pieces_ = 0;
-  int next_ = 0;        // the next piece to take (under mutex_)
-  int busy_ = 0;        // workers still in the current run
+  int next_ = 0;  // the next piece to take (under mutex_)
+  int busy_ = 0;  // workers still in the current run
   unsigned generation_ = 0;
   bool stopping_ = false;
 };

@@ -33,7 +33,7 @@ glm::mat4 MeshMatrix(const glm::mat4& m) {
   return r * m * r;
 }
 
-constexpr const char* kSupportedRequired[] = {"KHR_materials_unlit", "KHR_texture_transform"};
+constexpr const char* kSupportedRequired[] = {"KHR_materials_unlit"};
 
 float ToDisplay(double linear) {  // glTF factors are linear; the renderer's colours are display values
   return static_cast<float>(std::pow(std::clamp(linear, 0.0, 1.0), 1.0 / 2.2));

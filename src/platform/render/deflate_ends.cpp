@@ -20,7 +20,8 @@ class BitReader {
     if (byte + 8 <= size_) {
       std::memcpy(&v, data_ + byte, 8);
     } else {
-      for (size_t i = 0; byte + i < size_ && i < 8; ++i) v |= static_cast<std::uint64_t>(data_[byte + i]) << (8 * i);
+      for (size_t i = 0; byte + i < size_ && i < 8; ++i)
+        v |= static_cast<std::uint64_t>(data_[byte + i]) << (8 * i);
     }
     return v >> (pos_ & 7);
   }
@@ -56,7 +57,8 @@ class Huffman {
     }
     std::uint16_t offset[16];
     offset[1] = 0;
-    for (int len = 1; len < 15; ++len) offset[len + 1] = static_cast<std::uint16_t>(offset[len] + count_[len]);
+    for (int len = 1; len < 15; ++len)
+      offset[len + 1] = static_cast<std::uint16_t>(offset[len] + count_[len]);
     for (int i = 0; i < n; ++i)
       if (lengths[i]) symbols_[offset[lengths[i]]++] = static_cast<std::uint16_t>(i);
     std::memset(fast_, 0, sizeof fast_);
@@ -125,7 +127,8 @@ bool SkipCodes(BitReader& in, const Huffman& litlen, const Huffman& dist, size_t
 }
 
 bool ReadDynamicCodes(BitReader& in, Huffman& litlen, Huffman& dist) {
-  static constexpr std::uint8_t kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+  static constexpr std::uint8_t kOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                              11, 4,  12, 3, 13, 2, 14, 1, 15};
   const int nlen = static_cast<int>(in.Take(5)) + 257;
   const int ndist = static_cast<int>(in.Take(5)) + 1;
   const int ncode = static_cast<int>(in.Take(4)) + 4;

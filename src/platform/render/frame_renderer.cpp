@@ -27,8 +27,8 @@ struct FrameRenderer::Impl {
   std::unique_ptr<PostPass> post;
   std::unique_ptr<UiPass> ui;
   std::unique_ptr<RenderTarget> scene;   // 3D image with depth and stencil
-  std::unique_ptr<RenderTarget> output;  // graded image and UI, rows top to bottom
-  bool drawn = false;                    // output holds a frame
+  std::unique_ptr<RenderTarget> output;  // graded image and UI after a blur, rows top to bottom
+  RenderTarget* last = nullptr;          // the target that holds the last frame
   float scale = 1;
 
   ~Impl() {
@@ -101,24 +101,37 @@ bool FrameRenderer::Render(const FrameDescription& frame, Texture& out) {
     return false;
   }
   r.scene->Bind();
-  r.world->Draw(frame, *r.textures);
-  if (!r.post->Draw(frame, *r.scene, *r.output, &why)) {
-    Log::Error("renderer: {}", why);
-    return false;
+  if (frame.blur) {
+    // The blur needs the image first: the world as drawn, then blurred at a reduced size, graded
+    // and turned the right way up on its way into the output.
+    r.world->Draw(frame, *r.textures, ColorGrade{}, false);
+    if (!r.post->Draw(frame, *r.scene, *r.output, &why)) {
+      Log::Error("renderer: {}", why);
+      return false;
+    }
+    r.last = r.output.get();
+  } else {
+    // No pass beyond the world: it is drawn graded and upside down (top row first), the camera
+    // picture under it in the same pass, and the UI goes straight over it.
+    r.world->Draw(frame, *r.textures, frame.grade, true);
+    // The capture is opaque whatever alpha the draws left.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    r.last = r.scene.get();
   }
   r.ui->Draw(frame, *r.textures);
   r.textures->Sweep();
-
-  r.drawn = true;
   return ReadBack(out);
 }
 
 bool FrameRenderer::ReadBack(Texture& out) {
   Impl& r = *impl_;
-  if (!r.drawn || !r.context->MakeCurrent()) return false;
-  const int w = r.output->width();
-  const int h = r.output->height();
-  r.output->Bind();
+  if (!r.last || !r.context->MakeCurrent()) return false;
+  const int w = r.last->width();
+  const int h = r.last->height();
+  r.last->Bind();
   out.width = w;
   out.height = h;
   out.rgba.resize(static_cast<size_t>(w) * h * 4);

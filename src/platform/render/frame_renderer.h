@@ -3,8 +3,11 @@
 // llvmpipe when there is no GPU) and reads the pixels back. Same inputs, same pixels on the same
 // machine. One thread: create, render and destroy a renderer on the same thread.
 //
-// Order within a frame: clear, background, depth/stencil clear, world (stencil masks, opaque,
-// transparent), points, blur, colour grade, UI, read-back.
+// Order within a frame: clear, background (the camera picture), depth/stencil clear, world (stencil
+// masks, opaque, transparent), points, UI, read-back. Without a blur the colour grade is applied by
+// the world's shaders as they draw and the image is drawn upside down, so the frame takes no
+// full-screen pass beyond the world; with a blur the world is blurred at a reduced size, then graded
+// and turned in one pass.
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>

@@ -47,7 +47,8 @@ std::uint8_t FilterRow(const std::uint8_t* __restrict src, const std::uint8_t* _
     const std::uint8_t* s = src + 4 * x;
     const std::uint8_t* b = above + 4 * x;
     std::uint8_t* o = out + Ch * x;
-    for (int c = 0; c < Ch; ++c) o[c] = static_cast<std::uint8_t>(s[c] - Predict<F>(s[c - 4], b[c], b[c - 4]));
+    for (int c = 0; c < Ch; ++c)
+      o[c] = static_cast<std::uint8_t>(s[c] - Predict<F>(s[c - 4], b[c], b[c - 4]));
     if constexpr (Ch == 3) alpha &= s[3];
   }
   if constexpr (Ch == 4) return 0xff;  // the alpha is kept: nothing to report
@@ -57,8 +58,8 @@ std::uint8_t FilterRow(const std::uint8_t* __restrict src, const std::uint8_t* _
 #if defined(__x86_64__)
 // "Up" on RGB, the filter most photos take, four pixels at a time: subtract, then drop the alphas
 // with one shuffle. Returns the AND of the alphas of the pixels it did (a multiple of four).
-__attribute__((target("ssse3"))) int UpRgbVector(const std::uint8_t* src, const std::uint8_t* above, int width,
-                                                std::uint8_t* out, std::uint8_t& alpha) {
+__attribute__((target("ssse3"))) int UpRgbVector(const std::uint8_t* src, const std::uint8_t* above,
+                                                 int width, std::uint8_t* out, std::uint8_t& alpha) {
   const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
   const __m128i alphas = _mm_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
   __m128i opaque = _mm_set1_epi8(-1);
@@ -100,7 +101,8 @@ std::uint8_t UpRgb(const std::uint8_t* __restrict src, const std::uint8_t* __res
 }
 
 template <int Ch>
-std::uint8_t Row(PngFilter f, const std::uint8_t* src, const std::uint8_t* above, int width, std::uint8_t* out) {
+std::uint8_t Row(PngFilter f, const std::uint8_t* src, const std::uint8_t* above, int width,
+                 std::uint8_t* out) {
   switch (f) {
     case PngFilter::None:
       return FilterRow<Ch, PngFilter::None>(src, above, width, out);
@@ -144,7 +146,8 @@ PngFilter ChoosePngFilter(const PngRows& rows, int first, int last, std::uint8_t
     for (int y : samples) {
       FilterPngRows(rows, y, y + 1, f, scratch);
       const size_t bytes = rows.RowBytes();
-      for (size_t i = 1; i < bytes; ++i) cost += static_cast<std::uint64_t>(std::abs(static_cast<std::int8_t>(scratch[i])));
+      for (size_t i = 1; i < bytes; ++i)
+        cost += static_cast<std::uint64_t>(std::abs(static_cast<std::int8_t>(scratch[i])));
     }
     if (f == PngFilter::Up) {
       bestCost = cost - cost * 3 / 10;  // the others must do 30 % better

@@ -144,11 +144,13 @@ std::span<const std::uint8_t> PngEncoder::Encode(const Texture& texture) {
   const size_t total = rows.RowBytes() * static_cast<size_t>(h);
   const int cores = WorkerPool::Shared().Parallelism();
   // Four stripes per core: on a busy machine a core taken away for a while holds up a small piece.
-  int parts = static_cast<int>(std::clamp<size_t>(total / kMinStripeBytes, 1, static_cast<size_t>(cores) * 4));
+  int parts =
+      static_cast<int>(std::clamp<size_t>(total / kMinStripeBytes, 1, static_cast<size_t>(cores) * 4));
   parts = std::min(parts, h);
   m.Split(h, rows.RowBytes(), parts);
   bool joined = m.CompressStripes(rows);
-  const bool opaque = std::all_of(m.stripes.begin(), m.stripes.end(), [](auto& s) { return s.alpha == 0xff; });
+  const bool opaque =
+      std::all_of(m.stripes.begin(), m.stripes.end(), [](auto& s) { return s.alpha == 0xff; });
   if (!opaque) {
     rows.channels = 4;
     joined = m.CompressStripes(rows);
@@ -168,7 +170,8 @@ std::span<const std::uint8_t> PngEncoder::Encode(const Texture& texture) {
   size_t at = sizeof kSignature + kIhdrChunk;
   for (size_t i = 0; i < m.stripes.size(); ++i) {
     Impl::Stripe& s = m.stripes[i];
-    if (i > 0) adler = CombineAdler32(adler, s.adler, rows.RowBytes() * static_cast<size_t>(s.last - s.first));
+    if (i > 0)
+      adler = CombineAdler32(adler, s.adler, rows.RowBytes() * static_cast<size_t>(s.last - s.first));
     s.chunkAt = at;
     at += 12 + s.size + (i == 0 ? sizeof kZlibHeader : 0) + (i + 1 == m.stripes.size() ? 4 : 0);
   }

@@ -25,7 +25,8 @@ bool PostPass::Init(std::string* error) {
   using namespace shaders;
   if (!copy_.Build("copy", kFullscreenVertex, kCopyFragment, error) ||
       !blur_.Build("blur", kFullscreenVertex, kBlurFragment, error) ||
-      !grade_.Build("colour grade", "", error) || !gradeExact_.Build("colour grade", "#define EXACT\n", error)) {
+      !grade_.Build("colour grade", "", error) ||
+      !gradeExact_.Build("colour grade", "#define EXACT\n", error)) {
     return false;
   }
   blurStep_ = blur_.Uniform("uStep");
@@ -88,7 +89,8 @@ bool PostPass::Draw(const FrameDescription& frame, const RenderTarget& scene, Re
   if (frame.blur && (source = Blur(scene, error)) == 0) return false;
   output.Bind();
   const ColorGrade& g = frame.grade;
-  const bool exact = source == scene.color() && scene.width() == output.width() && scene.height() == output.height();
+  const bool exact =
+      source == scene.color() && scene.width() == output.width() && scene.height() == output.height();
   const Grade& grade = exact ? gradeExact_ : grade_;
   grade.program.Use();
   const glm::vec3 multiply = g.tint * std::exp2(g.exposure);

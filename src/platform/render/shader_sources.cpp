@@ -72,6 +72,26 @@ in vec3 vNormal;
 in vec2 vUv;
 in float vHeight;
 out vec4 fragColor;
+// The colour grade, applied as each fragment is written. It is affine in the colour (a multiply,
+// a contrast about mid-grey, a mix with the luma, a mix with the vignette colour), so it commutes
+// with alpha blending: grading the fragments gives the graded image.
+uniform vec3 uGradeMultiply;  // 2^exposure * tint
+uniform float uGradeContrast;
+uniform float uGradeSaturation;
+uniform float uGradeVignette;
+uniform vec3 uGradeVignetteColor;
+uniform vec2 uGradeScreen;  // the target's size in pixels
+vec3 Grade(vec3 c) {
+  c *= uGradeMultiply;
+  c = (c - 0.5) * uGradeContrast + 0.5;
+  float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
+  c = mix(vec3(luma), c, uGradeSaturation);
+  if (uGradeVignette > 0.0) {
+    float d = length(gl_FragCoord.xy / uGradeScreen - 0.5) * 1.41421356;  // 0 centre, 1 corners
+    c = mix(c, uGradeVignetteColor, uGradeVignette * smoothstep(0.3, 1.0, d));
+  }
+  return clamp(c, 0.0, 1.0);
+}
 void main() {
 #ifdef DISSOLVE
   if (vHeight > uDissolveHeight) discard;
@@ -85,7 +105,7 @@ void main() {
 #ifdef DISSOLVE
   if (vHeight > uDissolveHeight - DISSOLVE_EDGE) c.rgb = mix(c.rgb, uDissolveColor.rgb, uDissolveColor.a);
 #endif
-  fragColor = c;
+  fragColor = vec4(Grade(c.rgb), c.a);
 }
 )";
 
@@ -106,7 +126,27 @@ const char* const kPointsFragment = R"(#version 300 es
 precision highp float;
 in vec4 vColor;
 out vec4 fragColor;
-void main() { fragColor = vColor; }
+// The colour grade, applied as each fragment is written. It is affine in the colour (a multiply,
+// a contrast about mid-grey, a mix with the luma, a mix with the vignette colour), so it commutes
+// with alpha blending: grading the fragments gives the graded image.
+uniform vec3 uGradeMultiply;  // 2^exposure * tint
+uniform float uGradeContrast;
+uniform float uGradeSaturation;
+uniform float uGradeVignette;
+uniform vec3 uGradeVignetteColor;
+uniform vec2 uGradeScreen;  // the target's size in pixels
+vec3 Grade(vec3 c) {
+  c *= uGradeMultiply;
+  c = (c - 0.5) * uGradeContrast + 0.5;
+  float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
+  c = mix(vec3(luma), c, uGradeSaturation);
+  if (uGradeVignette > 0.0) {
+    float d = length(gl_FragCoord.xy / uGradeScreen - 0.5) * 1.41421356;  // 0 centre, 1 corners
+    c = mix(c, uGradeVignetteColor, uGradeVignette * smoothstep(0.3, 1.0, d));
+  }
+  return clamp(c, 0.0, 1.0);
+}
+void main() { fragColor = vec4(Grade(vColor.rgb), vColor.a); }
 )";
 
 // uFlipY turns the image upside down: GL's rows run bottom-up, the captured ones top-down.

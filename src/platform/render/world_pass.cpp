@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/render/shader_sources.h"
@@ -73,12 +74,36 @@ bool WorldPass::BuildMeshProgram(MeshProgram& p, bool dissolve, bool skinned, st
   return true;
 }
 
+void WorldPass::GradeUniforms::Find(const GlProgram& program) {
+  multiply = program.Uniform("uGradeMultiply");
+  contrast = program.Uniform("uGradeContrast");
+  saturation = program.Uniform("uGradeSaturation");
+  vignette = program.Uniform("uGradeVignette");
+  vignetteColor = program.Uniform("uGradeVignetteColor");
+  screen = program.Uniform("uGradeScreen");
+}
+
+void WorldPass::GradeUniforms::Set(const ColorGrade& g, glm::vec2 size) const {
+  const glm::vec3 m = g.tint * std::exp2(g.exposure);
+  glUniform3f(multiply, m.x, m.y, m.z);
+  glUniform1f(contrast, g.contrast);
+  glUniform1f(saturation, g.saturation);
+  glUniform1f(vignette, std::clamp(g.vignette, 0.0f, 1.0f));
+  glUniform3f(vignetteColor, g.vignetteColor.x, g.vignetteColor.y, g.vignetteColor.z);
+  glUniform2f(screen, size.x, size.y);
+}
+
 bool WorldPass::Init(std::string* error) {
   if (!BuildMeshProgram(plain_, false, false, error) || !BuildMeshProgram(dissolve_, true, false, error) ||
       !BuildMeshProgram(skinnedPlain_, false, true, error) || !BuildMeshProgram(skinnedDissolve_, true, true, error))
     return false;
   if (!points_.Build("points", shaders::kPointsVertex, shaders::kPointsFragment, error)) return false;
   pointsViewProjection_ = points_.Uniform("uViewProjection");
+  plainGrade_.Find(plain_.program);
+  dissolveGrade_.Find(dissolve_.program);
+  skinnedPlainGrade_.Find(skinnedPlain_.program);
+  skinnedDissolveGrade_.Find(skinnedDissolve_.program);
+  pointsGrade_.Find(points_);
   pointsSize_ = points_.Uniform("uPointSize");
   meshes_ = std::make_unique<GpuMeshes>();
   geometries_ = std::make_unique<GpuGeometryCache>();
@@ -107,8 +132,31 @@ bool WorldPass::Init(std::string* error) {
   return true;
 }
 
-void WorldPass::Draw(const FrameDescription& frame, TextureCache& textures) {
-  const glm::vec4& clear = frame.camera.clearColor;
+void WorldPass::Draw(const FrameDescription& frame, TextureCache& textures, const ColorGrade& grade,
+                     bool topRowFirst) {
+  topRowFirst_ = topRowFirst;
+  flip_ = topRowFirst ? glm::mat4(glm::vec4(1, 0, 0, 0), glm::vec4(0, -1, 0, 0), glm::vec4(0, 0, 1, 0),
+                                  glm::vec4(0, 0, 0, 1))
+                      : glm::mat4(1.0f);
+  GLint viewport[4] = {0, 0, 1, 1};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const glm::vec2 size(static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
+  for (auto [program, uniforms] : {std::pair{&plain_.program, &plainGrade_}, {&dissolve_.program, &dissolveGrade_},
+                                   {&skinnedPlain_.program, &skinnedPlainGrade_},
+                                   {&skinnedDissolve_.program, &skinnedDissolveGrade_}, {&points_, &pointsGrade_}}) {
+    program->Use();
+    uniforms->Set(grade, size);
+  }
+  // The clear colour is graded as the fragments are.
+  glm::vec4 clear = frame.camera.clearColor;
+  {
+    const glm::vec3 m = grade.tint * std::exp2(grade.exposure);
+    glm::vec3 c = glm::vec3(clear) * m;
+    c = (c - 0.5f) * grade.contrast + 0.5f;
+    const float luma = glm::dot(c, glm::vec3(0.2126f, 0.7152f, 0.0722f));
+    c = glm::clamp(glm::mix(glm::vec3(luma), c, grade.saturation), 0.0f, 1.0f);
+    clear = glm::vec4(c, clear.w);
+  }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glStencilMask(0xFF);
@@ -206,15 +254,15 @@ void WorldPass::DrawMesh(const MeshDraw& draw, const FrameDescription& frame, Te
   }
 
   p.program.Use();
-  const glm::mat4 mvp = frame.camera.projection * frame.camera.view * draw.model;
+  const glm::mat4 mvp = flip_ * frame.camera.projection * frame.camera.view * draw.model;
   // The cofactor matrix is the inverse transpose up to scale (the shader normalises), and unlike
   // the inverse it exists when a scale is 0, as at the start of a grow tween.
   const glm::mat3 m3(draw.model);
   const float det = glm::determinant(m3);
   glm::mat3 normalMatrix(glm::cross(m3[1], m3[2]), glm::cross(m3[2], m3[0]), glm::cross(m3[0], m3[1]));
   if (det < 0) normalMatrix = -normalMatrix;
-  // A mirroring model turns the triangles' winding over.
-  glFrontFace(det < 0 ? GL_CW : GL_CCW);
+  // A mirroring model turns the triangles' winding over, and so does an image drawn upside down.
+  glFrontFace((det < 0) != topRowFirst_ ? GL_CW : GL_CCW);
   glUniformMatrix4fv(p.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
   glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
   glUniformMatrix4fv(p.dissolveSpace, 1, GL_FALSE, glm::value_ptr(m.dissolveSpace));
@@ -252,7 +300,7 @@ void WorldPass::DrawMesh(const MeshDraw& draw, const FrameDescription& frame, Te
 void WorldPass::DrawPoints(const FrameDescription& frame) {
   if (frame.points.empty()) return;
   points_.Use();
-  const glm::mat4 viewProjection = frame.camera.projection * frame.camera.view;
+  const glm::mat4 viewProjection = flip_ * frame.camera.projection * frame.camera.view;
   glUniformMatrix4fv(pointsViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
   glStencilFunc(GL_ALWAYS, 0, 0xFF);
   glStencilMask(0x00);

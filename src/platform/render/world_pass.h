@@ -28,7 +28,10 @@ class WorldPass {
   WorldPass& operator=(const WorldPass&) = delete;
 
   bool Init(std::string* error);
-  void Draw(const FrameDescription& frame, TextureCache& textures);
+  // `grade` is applied to every fragment (the identity leaves the colours as drawn). With
+  // `topRowFirst` the image is drawn upside down, so that the target's first row is the top of the
+  // picture, as a capture reads it: the frame then needs no pass of its own to turn it.
+  void Draw(const FrameDescription& frame, TextureCache& textures, const ColorGrade& grade, bool topRowFirst);
 
  private:
   struct MeshProgram {
@@ -36,13 +39,21 @@ class WorldPass {
     GLint mvp, normalMatrix, dissolveSpace, uvTransform, color, lit, lightDirection, lightColor, ambient,
         dissolveHeight, dissolveColor, texture, joints = -1, jointCount = -1, shapeWeights = -1;
   };
+  struct GradeUniforms {
+    GLint multiply = -1, contrast = -1, saturation = -1, vignette = -1, vignetteColor = -1, screen = -1;
+    void Find(const GlProgram& program);
+    void Set(const ColorGrade& grade, glm::vec2 screen) const;
+  };
   bool BuildMeshProgram(MeshProgram& p, bool dissolve, bool skinned, std::string* error);
   void DrawMeshes(const std::vector<MeshDraw>& draws, const FrameDescription& frame, TextureCache& textures);
   void DrawMesh(const MeshDraw& draw, const FrameDescription& frame, TextureCache& textures);
   void DrawPoints(const FrameDescription& frame);
 
   MeshProgram plain_, dissolve_, skinnedPlain_, skinnedDissolve_;
+  GradeUniforms plainGrade_, dissolveGrade_, skinnedPlainGrade_, skinnedDissolveGrade_, pointsGrade_;
   GlProgram points_;
+  glm::mat4 flip_{1.0f};     // the projection's turn for topRowFirst
+  bool topRowFirst_ = false;
   GLint pointsViewProjection_ = -1, pointsSize_ = -1;
   std::unique_ptr<GpuMeshes> meshes_;
   std::unique_ptr<GpuGeometryCache> geometries_;

@@ -81,6 +81,9 @@ void TimelinePlayer::Play() {
   if (time_ >= Duration() - kEps && binding_->Asset().Wrap() != WrapMode::Loop) Jump(0);
   playing_ = true;
   Anchor();
+  // The model takes the pose at once: a frame drawn before the next timelines phase (a player
+  // started late in a frame, or on an object made this frame) shows it posed, not at rest.
+  SampleAnimation();
 }
 
 void TimelinePlayer::Pause() {

@@ -210,6 +210,7 @@ void SimArKitService::SetPlaneDetection(PlaneDetection detection, bool resetExis
   detection_ = detection;
   if (!resetExistingAnchors) return;
   sim_.Planes().Forget();
+  anchors_.Clear();  // the anchors the app added go too: AnchorPose finds them no more
   for (ImageAnchorState& image : images_) {
     if (!image.exists) continue;
     image.tracked = false;

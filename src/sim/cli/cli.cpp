@@ -71,14 +71,31 @@ int RunScript(const std::string& scriptPath, CommonFlags flags, const std::vecto
     std::fprintf(stderr, "velkin-sim: %s\n", error.c_str());
     return kExitBadInput;
   }
+  // Everything that reads the trace from here on follows it as it goes; nothing is kept but the
+  // content errors, for --strict.
+  std::vector<std::string> contentLines;
+  for (const TraceEvent& e : trace.Events())
+    if (e.kind == "content") contentLines.push_back(e.text);
+  trace.AddSink([&contentLines](const TraceEvent& e) {
+    if (e.kind == "content") contentLines.push_back(e.text);
+  });
+  trace.KeepEvents(false);
   AppHost& host = session->Host();
   RunResult result;
   AppSnapshot last;
   std::string framesSummary;
+  RunMedia media(host, flags.media);
   {
-    RunHooks hooks(host, trace, flags.frames, flags.frameInterval);
+    // A report shows frames: without --frames they are rendered into the report's folder.
+    const std::string framesDir =
+        flags.frames.empty() && !flags.media.report.empty() ? flags.media.report + "/frames" : flags.frames;
+    RunHooks hooks(host, trace, framesDir, flags.frameInterval);
     ScriptRunner& runner = session->Runner();
     FrontEnd frontEnd(host);
+    if (!media.Start(frontEnd, trace, hooks.Recorder(), &error)) {
+      std::fprintf(stderr, "velkin-sim: %s\n", error.c_str());
+      return kExitBadInput;
+    }
     engine::WallClock wallClock(host.Engine().GetTime().TargetFrameRate());
     if (flags.realtime) frontEnd.SetClock(&wallClock);
     std::unique_ptr<ScriptRecorder> recorder;
@@ -94,9 +111,11 @@ int RunScript(const std::string& scriptPath, CommonFlags flags, const std::vecto
       if (recorder) recorder->Stepped();
       hooks.AfterFrame(session->Collector().Last());
       frontEnd.AfterStep();
+      media.AfterFrame(runner.Progress());
     });
     runner.SetFrameRequest([&](const std::string& name) { hooks.FrameNow(name); });
     result = runner.Run(script);
+    media.Finish();  // the film's encoder lets go of its memory before the contact sheet is drawn
     hooks.Finish();
     if (recorder) recorder->Close();
     framesSummary = hooks.FramesSummary();
@@ -109,24 +128,29 @@ int RunScript(const std::string& scriptPath, CommonFlags flags, const std::vecto
   }
   const int contentErrors = session->ContentErrors();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  std::vector<std::pair<std::string, std::string>> summary = {
+      {"script", scriptPath},
+      {"simulated", fmt::format("{:.2f} s ({} frames)", result.simulatedSeconds, result.frames)},
+      {"wall time", fmt::format("{:.3f} s", wall)},
+      {"final scene", last.scene},
+      {"final state", last.state ? *last.state : "-"},
+      {"expectations", fmt::format("{} met{}", result.expectationsMet, result.ok ? "" : ", 1 failed")},
+      {"content errors", fmt::format("{}{}", contentErrors, contentErrors > 0 ? " (the trace's \"content\" lines)" : "")}};
+  std::vector<std::string> outputs = media.Summary();
+  if (!framesSummary.empty()) outputs.insert(outputs.begin(), framesSummary);
+  for (const std::string& line : outputs)  // "frames        76 in ...": the key, then its value
+    summary.emplace_back(line.substr(0, line.find(' ')), line.size() > 14 ? line.substr(14) : "");
+  if (!flags.trace.empty()) summary.emplace_back("trace", flags.trace);
+  if (!flags.media.report.empty()) summary.emplace_back("report", media.WriteReport(scriptPath, args, summary, result));
   std::printf("\n== summary\n");
-  std::printf("script        %s\n", scriptPath.c_str());
-  std::printf("simulated     %.2f s (%lld frames)\n", result.simulatedSeconds, result.frames);
-  std::printf("wall time     %.3f s\n", wall);
-  std::printf("final scene   %s\n", last.scene.c_str());
-  std::printf("final state   %s\n", last.state ? last.state->c_str() : "-");
-  std::printf("expectations  %d met%s\n", result.expectationsMet, result.ok ? "" : ", 1 failed");
-  std::printf("content errors %d%s\n", contentErrors, contentErrors > 0 ? " (the trace's \"content\" lines)" : "");
-  if (!framesSummary.empty()) std::printf("%s\n", framesSummary.c_str());
-  if (!flags.trace.empty()) std::printf("trace         %s\n", flags.trace.c_str());
+  for (auto& [key, value] : summary) std::printf("%-13s %s\n", key.c_str(), value.c_str());
   if (!result.ok) {
     std::printf("FAILED        %s\n", result.failure.c_str());
     std::fprintf(stderr, "velkin-sim: %s\n", result.failure.c_str());
     return result.badInput ? kExitBadInput : kExitFailed;
   }
   if (flags.strict && contentErrors > 0) {
-    for (const TraceEvent& e : trace.Events())
-      if (e.kind == "content") std::fprintf(stderr, "velkin-sim: %s\n", e.text.c_str());
+    for (const std::string& line : contentLines) std::fprintf(stderr, "velkin-sim: %s\n", line.c_str());
     std::fprintf(stderr, "velkin-sim: %d content error(s), and --strict allows none\n", contentErrors);
     return kExitBadInput;
   }
@@ -169,6 +193,8 @@ int RunCommandLine(int argc, char** argv) {
   demoFlags.fresh = true;
   demoFlags.data = "out/demo/data";
   demoFlags.trace = "out/demo/trace.jsonl";
+  demoFlags.media.video = "out/demo/demo.mp4";
+  demoFlags.media.report = "out/demo/report";
   CLI::App* demo = app.add_subcommand("demo", "play the demo experience (content/scripts/demo) with frames");
   AddCommon(*demo, demoFlags);
 
@@ -195,7 +221,7 @@ int RunCommandLine(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 2; i < argc; ++i) args.emplace_back(argv[i]);
   if (*run) return RunScript(scriptPath, runFlags, args);
-  if (*play) return RunPreview(playFlags, previewFlags);
+  if (*play) return RunPreview(playFlags, previewFlags, args);
 
   if (*demo) {
     const std::filesystem::path content =

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "sim/cli/media_options.h"
 #include "sim/cli/profile_file.h"
 
 namespace sim {
@@ -36,6 +37,7 @@ void AddCommon(CLI::App& app, CommonFlags& f) {
   app.add_flag("--no-log", f.noLog, "leave the app's log switch as the app sets it");
   app.add_option("--record", f.record, "write what the app was given as an input script that replays the run");
   app.add_flag("--strict", f.strict, "exit 2 when the app met any content error, even one it lived through");
+  AddMediaOptions(app, f.media);
 }
 
 bool BuildOptions(const CommonFlags& f, SimOptions& o, std::vector<std::string>& errors) {
@@ -70,6 +72,7 @@ bool BuildOptions(const CommonFlags& f, SimOptions& o, std::vector<std::string>&
   if (!std::isfinite(f.frameInterval) || f.frameInterval <= 0)
     errors.push_back(fmt::format("--frame-interval: expected a positive number of seconds, found {}", f.frameInterval));
   o.logEnabled = !f.noLog;
+  o.keepAudioSamples = f.media.NeedsSound();
   return errors.empty();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/host/sim_options.h"
+#include "sim/run/run_media.h"
 
 namespace CLI {
 class App;
@@ -32,6 +33,7 @@ struct CommonFlags {
   bool noLog = false;
   std::string record;  // write what the app was given as an input script
   bool strict = false;  // content errors the app lives through still exit 2
+  MediaRequest media;   // --video, --audio, --report
 };
 
 void AddCommon(CLI::App& app, CommonFlags& f);

@@ -30,6 +30,7 @@ RunHooks::RunHooks(AppHost& host, Trace&, const std::string& framesDir, double i
   if (!framesDir.empty()) impl_->recorder = std::make_unique<FrameRecorder>(host.Engine(), framesDir, intervalSeconds);
 }
 RunHooks::~RunHooks() = default;
+FrameRecorder* RunHooks::Recorder() { return impl_->recorder.get(); }
 
 void RunHooks::AfterFrame(const AppSnapshot& snapshot) {
   if (!impl_->recorder) return;

@@ -19,6 +19,7 @@ class ResourceAssetSource;
 namespace sim {
 
 class AppHost;
+class FrameRecorder;
 class Trace;
 
 // Renders frames into a folder when asked (--frames), and a contact sheet at the end.
@@ -30,6 +31,8 @@ class RunHooks {
   void FrameNow(const std::string& name);
   void Finish();
   const std::string& FramesSummary() const { return summary_; }
+  // Null without --frames.
+  FrameRecorder* Recorder();
 
  private:
   struct Impl;

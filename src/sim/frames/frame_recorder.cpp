@@ -14,7 +14,6 @@
 namespace sim {
 namespace {
 
-constexpr int kThumbnailWidth = 180;
 constexpr double kTimeSlack = 1e-6;  // the clock's own allowance for comparing running times
 
 // Keeps file names portable: letters, digits, '-' and '_'; anything else becomes '_'.
@@ -92,26 +91,27 @@ bool FrameRecorder::Record(const std::string& label) {
   files_.push_back(file);
   std::string caption = fmt::format("#{}  {:.2f} s", count_ - 1, seconds);
   if (!label.empty()) caption += "\n" + label;
-  sheet_.push_back({Thumbnail(frame_, kThumbnailWidth), std::move(caption)});
+  captions_.push_back(std::move(caption));
+  if (listener_) listener_(file, frame_, frameNumber, seconds, label);
   Progress();
   return true;
 }
 
 void FrameRecorder::Progress() {
-  if (!terminal_) return;
+  if (!terminal_ || !showProgress_) return;
   std::fprintf(stderr, "\rframes: %d written (t = %.1f s)", count_, engine_.GetTime().Seconds());
   std::fflush(stderr);
   progressShown_ = true;
 }
 
 bool FrameRecorder::WriteContactSheet() {
-  if (sheet_.empty()) return false;
+  if (files_.empty()) return false;
   engine::FrameRenderer* renderer = engine::ScreenCapture::Of(engine_).Renderer();
   if (!renderer) return false;
-  const engine::Texture sheet = ComposeContactSheet(*renderer, sheet_);
+  std::vector<SheetCell> cells;
+  for (size_t i = 0; i < files_.size(); ++i) cells.push_back({files_[i], captions_[i]});
   std::string error;
-  const std::filesystem::path file = folder_ / "contact_sheet.png";
-  if (sheet.width == 0 || !engine::WritePngFile(sheet, file, &error)) {
+  if (!sim::WriteContactSheet(*renderer, cells, folder_ / "contact_sheet.png", &error)) {
     Complain(error.empty() ? "the contact sheet could not be drawn" : error);
     return false;
   }

@@ -4,7 +4,9 @@
 // contact sheet of them all. Names carry the order, frame number, time and reason:
 //   0003_f000120_t4.000s_VELKIN_SUMMON.png ... contact_sheet.png
 // The same run gives the same pictures. Without GL it says so once on stderr and records nothing.
+// Nothing of a picture is kept once its file is written: the contact sheet is made from the files.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,12 @@ class FrameRecorder {
   // contact_sheet.png in the folder; false (said on stderr) when there is nothing to show or it
   // cannot be written.
   bool WriteContactSheet();
+  // Told of every frame written, with the picture (valid for the call only).
+  using Listener = std::function<void(const std::filesystem::path& file, const engine::Texture& picture,
+                                      long long frame, double seconds, const std::string& label)>;
+  void SetListener(Listener listener) { listener_ = std::move(listener); }
+  // The "frames: N written" line on a terminal (off while another progress line is drawn).
+  void ShowProgress(bool show) { showProgress_ = show; }
 
   int Count() const { return count_; }
   const std::filesystem::path& Folder() const { return folder_; }
@@ -55,8 +63,10 @@ class FrameRecorder {
   bool progressShown_ = false;
   bool terminal_ = false;
   engine::Texture frame_;
-  std::vector<SheetEntry> sheet_;
   std::vector<std::filesystem::path> files_;
+  std::vector<std::string> captions_;
+  Listener listener_;
+  bool showProgress_ = true;
 };
 
 }  // namespace sim

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,7 +141,7 @@ MatrixResult RunMatrix(const MatrixOptions& options) {
   for (const auto& s : scripts) result.scripts.push_back(s.filename().string());
   for (const auto& p : profiles) result.profiles.push_back(p.stem().string());
   for (const auto& s : scripts)
-    for (const auto& p : profiles) result.cells.push_back({s, p});
+    for (const auto& p : profiles) result.cells.push_back({s, p, CellOutcome::BadInput, {}, 0.0});
 
   const std::filesystem::path simulator =
       options.simulator.empty() ? std::filesystem::read_symlink("/proc/self/exe", ec) : options.simulator;
@@ -172,17 +173,31 @@ MatrixResult RunMatrix(const MatrixOptions& options) {
     }
     running[pid] = {index, Clock::now()};
   };
+  const auto limit = std::chrono::duration<double>(options.timeoutSeconds);
+  std::map<pid_t, bool> stopped;  // runs ended for taking too long
   while (next < result.cells.size() || !running.empty()) {
     while (next < result.cells.size() && running.size() < jobs) launch(next++);
     if (running.empty()) continue;
     int status = 0;
-    const pid_t pid = waitpid(-1, &status, 0);
+    const pid_t pid = waitpid(-1, &status, WNOHANG);
     if (pid < 0) break;
+    if (pid == 0) {
+      // None ended yet: stop those over time, then look again shortly.
+      for (auto& [child, started] : running) {
+        if (Clock::now() - started.second > limit && !stopped[child]) {
+          kill(child, SIGKILL);
+          stopped[child] = true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
     auto it = running.find(pid);
     if (it == running.end()) continue;
     MatrixCell& cell = result.cells[it->second.first];
     cell.seconds = std::chrono::duration<double>(Clock::now() - it->second.second).count();
     Judge(cell, status, options.data / (CellName(cell) + ".log"));
+    if (stopped[pid]) cell.detail = fmt::format("still running after {:.0f} s: stopped", options.timeoutSeconds);
     running.erase(it);
   }
   result.seconds = std::chrono::duration<double>(Clock::now() - start).count();

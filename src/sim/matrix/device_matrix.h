@@ -16,6 +16,7 @@ struct MatrixOptions {
   std::filesystem::path data = "out/matrix";    // one fresh data folder per pair under it
   std::filesystem::path simulator;              // the velkin-sim to run; empty: this one
   unsigned jobs = 0;                            // 0: one per core
+  double timeoutSeconds = 600;                  // a run still going after this is stopped and fails
   std::vector<std::string> extra;               // more flags for every run (--seed 3, ...)
 };
 

@@ -15,6 +15,7 @@ struct MatrixCommand::Flags {
   std::vector<std::string> scripts, profiles;
   std::string content, data = "out/matrix", seed;
   unsigned jobs = 0;
+  double timeout = 600;
 };
 
 MatrixCommand::MatrixCommand(CLI::App& app) : flags_(std::make_unique<Flags>()) {
@@ -24,6 +25,7 @@ MatrixCommand::MatrixCommand(CLI::App& app) : flags_(std::make_unique<Flags>()) 
   f.command->add_option("--profiles", f.profiles,
                         "profile files, or folders of *.json (default: the content folder's profiles/)");
   f.command->add_option("--jobs", f.jobs, "runs at once (default: one per core)");
+  f.command->add_option("--timeout", f.timeout, "seconds a run may take before it is stopped and fails (default 600)");
   f.command->add_option("--content", f.content, "content folder (default: the built-in one)");
   f.command->add_option("--data", f.data, "folder for each run's data and output (default out/matrix)");
   f.command->add_option("--seed", f.seed, "seed for every run (default: each script's own, else 1)");
@@ -42,6 +44,7 @@ int MatrixCommand::Run() const {
   if (options.profiles.empty()) options.profiles.push_back(options.content / "profiles");
   options.data = f.data;
   options.jobs = f.jobs;
+  options.timeoutSeconds = f.timeout;
   if (!f.content.empty()) options.extra = {"--content", f.content};
   if (!f.seed.empty()) {
     options.extra.push_back("--seed");

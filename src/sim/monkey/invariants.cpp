@@ -50,39 +50,41 @@ std::string InvariantName(const std::string& failure) {
   return failure.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
-Invariants::Invariants(AppHost& host, const Trace& trace)
-    : host_(&host), trace_(trace), storeFile_(host.Store().File()) {}
+Invariants::Invariants(AppHost& host, Trace& trace)
+    : host_(&host), trace_(trace), storeFile_(host.Store().File()) {
+  for (const TraceEvent& e : trace_.Events()) See(e);  // the start-up's, where the trace keeps them
+  sink_ = trace_.AddSink([this](const TraceEvent& e) { See(e); });
+}
 
-void Invariants::FollowStore() {
-  const auto& events = trace_.Events();
-  for (; eventsSeen_ < events.size(); ++eventsSeen_) {
-    const TraceEvent& e = events[eventsSeen_];
-    if (e.kind != "store") continue;
-    // "set-int KEY = VALUE", "set-float KEY = VALUE", "delete KEY", "delete-all", "flush = OUTCOME"
-    const size_t space = e.text.find(' ');
-    const std::string kind = e.text.substr(0, space);
-    std::string rest = space == std::string::npos ? "" : e.text.substr(space + 1);
-    std::string value;
-    if (const size_t eq = rest.rfind(" = "); eq != std::string::npos) {
-      value = rest.substr(eq + 3);
-      rest.resize(eq);
+Invariants::~Invariants() { trace_.RemoveSink(sink_); }
+
+void Invariants::See(const TraceEvent& e) {
+  if (e.kind == "error" && !error_) error_ = e.text;
+  if (e.kind != "store") return;
+  // "set-int KEY = VALUE", "set-float KEY = VALUE", "delete KEY", "delete-all", "flush = OUTCOME"
+  const size_t space = e.text.find(' ');
+  const std::string kind = e.text.substr(0, space);
+  std::string rest = space == std::string::npos ? "" : e.text.substr(space + 1);
+  std::string value;
+  if (const size_t eq = rest.rfind(" = "); eq != std::string::npos) {
+    value = rest.substr(eq + 3);
+    rest.resize(eq);
+  }
+  if (kind == "set-int" || kind == "set-float") {
+    pending_[rest] = std::pair{kind, value};
+  } else if (kind == "delete") {
+    pending_[rest] = std::nullopt;
+  } else if (kind == "delete-all") {
+    pending_.clear();
+    clearedPending_ = true;
+  } else if (kind == "flush" && e.text == "flush = stored") {
+    if (clearedPending_) stored_.clear();
+    for (auto& [key, entry] : pending_) {
+      if (entry) stored_[key] = *entry;
+      else stored_.erase(key);
     }
-    if (kind == "set-int" || kind == "set-float") {
-      pending_[rest] = std::pair{kind, value};
-    } else if (kind == "delete") {
-      pending_[rest] = std::nullopt;
-    } else if (kind == "delete-all") {
-      pending_.clear();
-      clearedPending_ = true;
-    } else if (kind == "flush" && e.text == "flush = stored") {
-      if (clearedPending_) stored_.clear();
-      for (auto& [key, entry] : pending_) {
-        if (entry) stored_[key] = *entry;
-        else stored_.erase(key);
-      }
-      pending_.clear();
-      clearedPending_ = false;
-    }
+    pending_.clear();
+    clearedPending_ = false;
   }
 }
 
@@ -103,11 +105,11 @@ std::optional<std::string> Invariants::CheckPools() {
 }
 
 std::optional<std::string> Invariants::AfterFrame() {
-  const size_t before = eventsSeen_;
-  FollowStore();
-  const auto& events = trace_.Events();
-  for (size_t i = before; i < events.size(); ++i)
-    if (events[i].kind == "error") return Fail("no-unhandled-error", events[i].text);
+  if (error_) {
+    const std::string what = *error_;
+    error_.reset();
+    return Fail("no-unhandled-error", what);
+  }
 
   if (auto* states = Ravo::manager::SorviaStateManager::Slot()) {
     const int s = static_cast<int>(states->SorviaState);
@@ -127,7 +129,6 @@ std::optional<std::string> Invariants::AfterFrame() {
 }
 
 std::optional<std::string> Invariants::AfterRun() {
-  FollowStore();
   std::vector<std::string> errors;
   const bool logWasOn = engine::Log::Enabled();
   engine::Log::SetEnabled(true);

@@ -15,10 +15,15 @@ namespace sim {
 
 class AppHost;
 class Trace;
+struct TraceEvent;
 
 class Invariants {
  public:
-  Invariants(AppHost& host, const Trace& trace);
+  // Follows the trace's store writes and errors as they are traced.
+  Invariants(AppHost& host, Trace& trace);
+  ~Invariants();
+  Invariants(const Invariants&) = delete;
+  Invariants& operator=(const Invariants&) = delete;
 
   // The first broken invariant after this frame, as "invariant <name>: what was seen".
   std::optional<std::string> AfterFrame();
@@ -26,13 +31,14 @@ class Invariants {
   std::optional<std::string> AfterRun();
 
  private:
-  void FollowStore();
+  void See(const TraceEvent& e);
   std::optional<std::string> CheckPools();
 
   AppHost* host_;
-  const Trace& trace_;
+  Trace& trace_;
+  int sink_ = 0;
   std::filesystem::path storeFile_;
-  size_t eventsSeen_ = 0;
+  std::optional<std::string> error_;  // the first unhandled error since the last frame's check
   int silentFrames_ = 0;
   // The store as the trace tells it: values written since the last flush, and values stored.
   // A value is its kind and text ("set-int", "1"); no value is a delete.

@@ -16,8 +16,9 @@ namespace {
 
 // Parts of the character a user touches (his hand for magic, his head for the whisper, ...).
 constexpr const char* kCharacterParts[] = {
-    "AR_World(Clone)/ElvarnCharacter/Charelvarn/Hand",
-    "AR_World(Clone)/ElvarnCharacter/Charelvarn/Head",
+    "AR_World(Clone)/ElvarnCharacter/Charelvarn/Model/Elvarn/root/hips/spine/chest/shoulder.R/upper_arm.R/forearm.R/hand.R/Hand",
+    "AR_World(Clone)/ElvarnCharacter/Charelvarn/Model/Elvarn/root/hips/spine/chest/neck/head/Head",
+    "AR_World(Clone)/ElvarnCharacter/Charelvarn/Model/Elvarn/root/hips/spine/Body",
 };
 
 float Round2(double v) { return static_cast<float>(std::round(v * 100.0) / 100.0); }
@@ -105,7 +106,7 @@ Command RandomUser::Next(AppHost& host) {
       c.text = ui[static_cast<size_t>(Between(0, static_cast<int>(ui.size()) - 1))];
     }
   } else if (r < 48) {
-    const char* part = kCharacterParts[Between(0, 1)];
+    const char* part = kCharacterParts[Between(0, 2)];
     float x = 0, y = 0;
     if (SceneObjectScreenPoint(e, part, x, y, nullptr)) {
       c.kind = CommandKind::TapSceneObject;

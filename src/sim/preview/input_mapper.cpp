@@ -80,8 +80,17 @@ void InputMapper::EndPinch() {
   Finger(CommandKind::Up, 1);
 }
 
-PreviewControls InputMapper::Handle(const PreviewEvent& e) {
+PreviewControls InputMapper::WindowControls(const PreviewEvent& e) {
   PreviewControls controls;
+  if (e.kind != PreviewEvent::KeyDown) return controls;
+  controls.togglePause = e.key == PreviewKey::Space;
+  controls.stepFrames = e.key == PreviewKey::Period ? 1 : 0;
+  controls.toggleHelp = e.key == PreviewKey::F1;
+  return controls;
+}
+
+PreviewControls InputMapper::Handle(const PreviewEvent& e) {
+  PreviewControls controls = WindowControls(e);
   switch (e.kind) {
     case PreviewEvent::MouseDown:
       if (e.button == 3) {
@@ -145,14 +154,9 @@ PreviewControls InputMapper::Handle(const PreviewEvent& e) {
           controls.saveFrame = true;
           break;
         case PreviewKey::Space:
-          controls.togglePause = true;
-          break;
         case PreviewKey::Period:
-          controls.stepFrames = 1;
-          break;
         case PreviewKey::F1:
-          controls.toggleHelp = true;
-          break;
+          break;  // the window's own (WindowControls)
         default:
           if (e.key >= PreviewKey::Digit1 && e.key <= PreviewKey::Digit9) {
             const size_t n = static_cast<size_t>(e.key) - static_cast<size_t>(PreviewKey::Digit1);

@@ -67,6 +67,8 @@ class InputMapper {
   InputMapper(glm::vec3 position, glm::vec3 forward, std::vector<int> pictures);
 
   PreviewControls Handle(const PreviewEvent& event);
+  // The window's own controls in an event (Space, period, F1), whoever else reads it.
+  static PreviewControls WindowControls(const PreviewEvent& event);
   // The commands for the coming frame, in the order they were given; held keys walk and look.
   std::vector<Command> TakeFrame();
 

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -32,6 +33,7 @@
 #include "sim/run/script_runner.h"
 #include "sim/run/script_recorder.h"
 #include "sim/run/trace_collector.h"
+#include "sim/script/script.h"
 #include "sim/trace/trace.h"
 
 namespace sim {
@@ -68,6 +70,7 @@ std::string StoreValue(engine::KeyValueStore& store, const std::string& key) {
 }  // namespace
 
 void AddPreviewFlags(CLI::App& app, PreviewFlags& f) {
+  app.add_option("--script", f.script, "play this script (a recording) in the window first, then go on by hand");
   app.add_option("--window", f.window, "window size WIDTHxHEIGHT (default: fitted to the desktop)");
   app.add_option("--shots", f.shots, "folder for the frames F writes (default out/preview)");
   app.add_flag("--stats", f.stats, "print the frame times (app, render, present) at the end");
@@ -75,7 +78,18 @@ void AddPreviewFlags(CLI::App& app, PreviewFlags& f) {
   app.add_option("--quit-after", f.quitAfter, "end after this many seconds of app time");
 }
 
-int RunPreview(const CommonFlags& flags, const PreviewFlags& preview) {
+int RunPreview(CommonFlags flags, const PreviewFlags& preview, const std::vector<std::string>& args) {
+  std::string error;
+  std::optional<Script> script;
+  if (!preview.script.empty()) {
+    Script loaded;
+    std::vector<ScriptError> scriptErrors;
+    if (!LoadScript(preview.script, loaded, scriptErrors)) return Fail(scriptErrors.front().ToString());
+    // A recording's options, as `run` takes them: the command line wins.
+    if (!loaded.options.empty() && !ApplyScriptOptions(loaded.options, args, flags, &error))
+      return Fail(preview.script + ": " + error);
+    script = std::move(loaded);
+  }
   std::vector<std::string> errors;
   SimOptions options;
   if (!BuildOptions(flags, options, errors)) return Fail(errors.front());
@@ -83,7 +97,6 @@ int RunPreview(const CommonFlags& flags, const PreviewFlags& preview) {
   PreviewWindowOptions windowOptions;
   windowOptions.phoneWidth = options.screenWidth;
   windowOptions.phoneHeight = options.screenHeight;
-  std::string error;
   if (!preview.window.empty() && !ParseScreen(preview.window, windowOptions.width, windowOptions.height, error))
     return Fail("--window: " + error);
 
@@ -129,6 +142,7 @@ int RunPreview(const CommonFlags& flags, const PreviewFlags& preview) {
   std::printf("preview: sound %s\n", audioText.c_str());
 
   TraceCollector& collector = session->Collector();
+  std::optional<ScriptRunner::Stop> stopped;
   InputCommands& inputs = runner.Inputs();
   std::unique_ptr<ScriptRecorder> recorder;
   if (!flags.record.empty()) {
@@ -137,7 +151,6 @@ int RunPreview(const CommonFlags& flags, const PreviewFlags& preview) {
     inputs.SetObserver([&](const Command& c) { recorder->Given(c); });
     runner.SetAfterFrame([&] { recorder->Stepped(); });
   }
-  std::optional<ScriptRunner::Stop> stopped;
   inputs.SetFrameRequest([&](const std::string&) {
     // At the screen's full size, as `run --frames` draws it.
     frontEnd.SetRenderScale(1);
@@ -155,7 +168,11 @@ int RunPreview(const CommonFlags& flags, const PreviewFlags& preview) {
 
   std::vector<int> pictures;
   for (const auto& p : host->Ar().GetRoom().pictures) pictures.push_back(p.databaseIndex);
-  InputMapper mapper(host->Ar().Camera().pose.position, host->Ar().Camera().Forward(), pictures);
+  // Live input starts from wherever the phone is then (after a script, where it left it).
+  std::unique_ptr<InputMapper> mapper;
+  auto startLive = [&] {
+    mapper = std::make_unique<InputMapper>(host->Ar().Camera().pose.position, host->Ar().Camera().Forward(), pictures);
+  };
 
   engine::WallClock clock(e.GetTime().TargetFrameRate());
   TimingSeries appTimes, drawTimes, renderTimes, swapTimes, presentTimes, frameTimes, inputLatency;
@@ -165,9 +182,10 @@ int RunPreview(const CommonFlags& flags, const PreviewFlags& preview) {
   std::deque<Clock::time_point> recentFrames;
   const Clock::time_point start = Clock::now();
   long long stepped = 0;
-  while (running) {
-    const Clock::time_point frameStart = Clock::now();
-    std::optional<Clock::time_point> firstInput;
+  std::optional<Clock::time_point> firstInput;
+
+  // The window's events: closing it, the window's own controls and, live, the phone's input.
+  auto pump = [&](bool live) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       if (event.type == SDL_QUIT) running = false;
@@ -175,8 +193,8 @@ int RunPreview(const CommonFlags& flags, const PreviewFlags& preview) {
       const bool input = window->Translate(event, e.Screen().width, e.Screen().height, pe);
       if (event.type == SDL_WINDOWEVENT) fitScale();
       if (!input) continue;
-      if (!firstInput) firstInput = Clock::now();
-      const PreviewControls c = mapper.Handle(pe);
+      if (live && !firstInput) firstInput = Clock::now();
+      const PreviewControls c = live ? mapper->Handle(pe) : InputMapper::WindowControls(pe);
       if (c.togglePause) {
         simPaused = !simPaused;
         clock.Restart();
@@ -184,25 +202,19 @@ int RunPreview(const CommonFlags& flags, const PreviewFlags& preview) {
       if (c.toggleHelp) help = !help;
       stepRequests += c.stepFrames;
     }
-    const bool step = !simPaused || stepRequests > 0;
-    double appSeconds = 0, renderSeconds = 0;
-    if (step) {
-      if (simPaused) --stepRequests;
-      for (const Command& given : mapper.TakeFrame()) {
-        Command c;
-        if (AsWritten(given, c) && !inputs.Apply(c, &error))
-          std::fprintf(stderr, "velkin-sim play: %s\n", error.c_str());
-      }
-      const Clock::time_point t = Clock::now();
-      stopped = runner.StepOnce();
-      fitScale();  // the app may have changed its rendering size
-      appSeconds = Since(t);
-      frontEnd.AfterStep();  // renders into the window's texture, mixes the sound
-      renderSeconds = Since(t) - appSeconds;
-      drawTimes.Add(frontEnd.Times().renderSeconds);
-      ++stepped;
-    }
-
+  };
+  // A frame just stepped: drawn into the window's texture, its sound mixed. The render's time.
+  auto afterStep = [&] {
+    const Clock::time_point t = Clock::now();
+    fitScale();  // the app may have changed its rendering size
+    frontEnd.AfterStep();
+    drawTimes.Add(frontEnd.Times().renderSeconds);
+    ++stepped;
+    return Since(t);
+  };
+  // Shows the window (panel and phone's screen), counts a stepped frame's times, then waits for
+  // the clock.
+  auto show = [&](bool step, Clock::time_point frameStart, double appSeconds, double renderSeconds) {
     const Clock::time_point presentStart = Clock::now();
     view.app = collector.Last();
     view.timelineTime.reset();
@@ -217,15 +229,17 @@ int RunPreview(const CommonFlags& flags, const PreviewFlags& preview) {
     const auto& events = trace.Events();
     for (size_t i = events.size() > 14 ? events.size() - 14 : 0; i < events.size(); ++i)
       view.trace.push_back(events[i].Readable());
-    view.position = mapper.Position();
-    view.yaw = mapper.YawDegrees();
-    view.pitch = mapper.PitchDegrees();
-    view.appPaused = mapper.AppPaused();
-    view.trackingLost = mapper.TrackingLost();
+    const glm::vec3 forward = host->Ar().Camera().Forward();
+    view.position = host->Ar().Camera().pose.position;
+    view.yaw = std::atan2(forward.x, -forward.z) * 57.29578f;
+    view.pitch = std::asin(std::clamp(forward.y, -1.0f, 1.0f)) * 57.29578f;
+    view.appPaused = mapper && mapper->AppPaused();
+    view.trackingLost = mapper && mapper->TrackingLost();
     view.frame = e.GetTime().FrameCount();
     view.seconds = e.GetTime().Seconds();
     view.simulationPaused = simPaused;
     view.recording = flags.record;
+    view.playing = mapper ? "" : preview.script;
     view.audio = audioText;
     view.help = help;
     view.frameMs = frameTimes.RecentMean(30) * 1e3;
@@ -247,10 +261,58 @@ int RunPreview(const CommonFlags& flags, const PreviewFlags& preview) {
       swapTimes.Add(window->LastSwapSeconds());
       frameTimes.Add(appSeconds + renderSeconds + present);
       if (firstInput) inputLatency.Add(std::chrono::duration<double>(Clock::now() - *firstInput).count());
+      firstInput.reset();
     }
-    if (view.app.quitRequested || stopped) running = false;
     if (preview.quitAfter > 0 && e.GetTime().Seconds() >= preview.quitAfter - 1e-6) running = false;
     clock.WaitForNextFrame();
+  };
+
+  // A script first: the window shows it play (Space still pauses it), then the session goes on live.
+  bool scriptFailed = false;
+  if (script) {
+    Clock::time_point frameStart = Clock::now();
+    runner.SetAfterFrame([&] {
+      if (recorder) recorder->Stepped();
+      const double app = Since(frameStart);
+      show(true, frameStart, app, afterStep());
+      pump(false);
+      while (running && simPaused && stepRequests == 0) {
+        show(false, Clock::now(), 0, 0);
+        pump(false);
+      }
+      if (simPaused && stepRequests > 0) --stepRequests;
+      if (!running) runner.End();
+      frameStart = Clock::now();
+    });
+    const RunResult result = runner.Run(*script);
+    if (!result.ok) {
+      scriptFailed = true;
+      std::fprintf(stderr, "velkin-sim play: %s\n", result.failure.c_str());
+      if (result.badInput) stopped = ScriptRunner::Stop{result.failure, true};
+    }
+    runner.SetAfterFrame([&] {
+      if (recorder) recorder->Stepped();
+    });
+  }
+
+  startLive();
+  while (running && !stopped && !collector.Last().quitRequested) {
+    const Clock::time_point frameStart = Clock::now();
+    pump(true);
+    const bool step = !simPaused || stepRequests > 0;
+    if (!step) {
+      show(false, frameStart, 0, 0);
+      continue;
+    }
+    if (simPaused) --stepRequests;
+    for (const Command& given : mapper->TakeFrame()) {
+      Command c;
+      if (AsWritten(given, c) && !inputs.Apply(c, &error)) std::fprintf(stderr, "velkin-sim play: %s\n", error.c_str());
+    }
+    const Clock::time_point t = Clock::now();
+    stopped = runner.StepOnce();
+    const double app = Since(t);
+    show(true, frameStart, app, afterStep());
   }
   if (recorder) recorder->Close();
   const double wall = Since(start);
@@ -286,7 +348,7 @@ int RunPreview(const CommonFlags& flags, const PreviewFlags& preview) {
     std::fprintf(stderr, "velkin-sim play: %s\n", stopped->reason.c_str());
     return stopped->badInput ? kExitBadInput : kExitFailed;
   }
-  return kExitOk;
+  return scriptFailed ? kExitFailed : kExitOk;
 }
 
 }  // namespace sim

@@ -1,6 +1,7 @@
 #pragma once
 // `velkin-sim play [run options]`: the app in a window, played by hand (docs/preview.md).
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -11,6 +12,7 @@ namespace sim {
 struct CommonFlags;
 
 struct PreviewFlags {
+  std::string script;          // played in the window first, then the session goes on live
   std::string window;          // WIDTHxHEIGHT; empty: fitted to the desktop
   std::string shots = "out/preview";  // where F writes frames
   bool stats = false;          // print frame times at the end
@@ -19,7 +21,9 @@ struct PreviewFlags {
 };
 
 void AddPreviewFlags(CLI::App& app, PreviewFlags& flags);
-// The exit code: 0 when the window was closed, 2 when there is no display or the options are bad.
-int RunPreview(const CommonFlags& flags, const PreviewFlags& preview);
+// The exit code: 0 when the window was closed, 1 when a check or the script failed, 2 when there is
+// no display or the options or the script are bad.
+// `args`: the words after the subcommand, which win over a script's options line.
+int RunPreview(CommonFlags flags, const PreviewFlags& preview, const std::vector<std::string>& args);
 
 }  // namespace sim

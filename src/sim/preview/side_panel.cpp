@@ -53,6 +53,7 @@ void DrawSidePanel(const WindowRect& area, const PanelView& v) {
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
   ImGui::Text("frame %lld  %.2f s  %s", v.frame, v.seconds, v.simulationPaused ? "PAUSED (Space)" : "");
   ImGui::TextDisabled("%.1f fps, %.1f ms a frame   F1 help", v.fps, v.frameMs);
+  if (!v.playing.empty()) ImGui::TextColored(ImVec4(0.5f, 0.8f, 1, 1), "playing %s", v.playing.c_str());
   if (!v.recording.empty()) ImGui::TextColored(ImVec4(1, 0.4f, 0.4f, 1), "recording %s", v.recording.c_str());
   ImGui::TextDisabled("sound: %s", v.audio.c_str());
   if (v.help && BeginRows("help", 140)) {

@@ -26,6 +26,7 @@ struct PanelView {
   double seconds = 0;
   bool simulationPaused = false;
   std::string recording;  // the file, or empty
+  std::string playing;    // the script playing, or empty while the input is live
   std::string audio;      // the device, or why there is none
   double fps = 0;         // frames a second lately
   double frameMs = 0;     // app + render + present lately

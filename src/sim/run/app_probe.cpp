@@ -1,27 +1,28 @@
 #include "sim/run/app_probe.h"
 
+#include <fmt/format.h>
+
 #include "character/sorvia_time_line_manager.h"
 #include "core/sorvia_state_manager.h"
+#include "platform/device/device.h"
+#include "platform/loop/engine.h"
+#include "platform/physics/collider.h"
+#include "platform/render/camera.h"
 #include "platform/timeline/timeline_asset.h"
 #include "platform/timeline/timeline_player.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_rect.h"
 #include "ui/error_popup.h"
 #include "ui/popup_base.h"
 #include "ui/sub_popup.h"
-#include "platform/device/device.h"
-#include "platform/loop/engine.h"
-#include "platform/ui/ui_rect.h"
-#include "platform/physics/collider.h"
-#include "platform/render/camera.h"
-
-#include <fmt/format.h>
 
 namespace sim {
 
 AppSnapshot TakeSnapshot(engine::Engine& engine) {
   AppSnapshot s;
   s.scene = engine.ActiveSceneName();
-  if (auto* m = Ravo::manager::SorviaStateManager::Slot()) s.state = std::string(Ravo::manager::Name(m->SorviaState));
+  if (auto* m = Ravo::manager::SorviaStateManager::Slot())
+    s.state = std::string(Ravo::manager::Name(m->SorviaState));
   if (auto* director = Ravo::manager::SorviaTimeLineManager::Slot()) {
     if (engine::TimelinePlayer* player = director->director.Get(); player && player->Asset()) {
       std::string name = player->Asset()->Name();
@@ -29,8 +30,8 @@ AppSnapshot TakeSnapshot(engine::Engine& engine) {
       s.timeline = name;
     }
   }
-  if (SubPopup* hint = SubPopup::Slot(); hint && hint->GetObject().ActiveInHierarchy() &&
-                                         hint->showTextType != SUBPOPUP_TEXT::NONE) {
+  if (SubPopup* hint = SubPopup::Slot();
+      hint && hint->GetObject().ActiveInHierarchy() && hint->showTextType != SUBPOPUP_TEXT::NONE) {
     const auto i = static_cast<size_t>(hint->showTextType);
     const auto& names = engine::EnumNames<SUBPOPUP_TEXT>::names;
     s.hint = std::string(i < names.size() ? names[i] : "OUT_OF_RANGE");
@@ -80,7 +81,8 @@ engine::ObjectHandle FindByPathBelowAnyObject(engine::Engine& engine, const std:
     engine::Object* o = pending[i].Get();
     if (!o || !o->ActiveInHierarchy()) continue;
     if (o->Name() == first) {
-      engine::ObjectHandle h = slash == std::string::npos ? pending[i] : o->GetTransform().Find(path.substr(slash + 1));
+      engine::ObjectHandle h =
+          slash == std::string::npos ? pending[i] : o->GetTransform().Find(path.substr(slash + 1));
       if (engine::Object* m = h.Get(); m && m->ActiveInHierarchy()) {
         if (!found) found = h;
         ++matches;
@@ -93,7 +95,8 @@ engine::ObjectHandle FindByPathBelowAnyObject(engine::Engine& engine, const std:
 
 }  // namespace
 
-bool SceneObjectScreenPoint(engine::Engine& engine, const std::string& path, float& x, float& y, std::string* why) {
+bool SceneObjectScreenPoint(engine::Engine& engine, const std::string& path, float& x, float& y,
+                            std::string* why) {
   int matches = 0;
   engine::ObjectHandle h = FindByPathBelowAnyObject(engine, path, matches);
   if (!h) {
@@ -121,10 +124,11 @@ bool SceneObjectScreenPoint(engine::Engine& engine, const std::string& path, flo
     if (why) *why = "\"" + path + "\" is behind the camera";
     return false;
   }
-  if (p->x < 0 || p->y < 0 || p->x >= static_cast<float>(screen.width) || p->y >= static_cast<float>(screen.height)) {
+  if (p->x < 0 || p->y < 0 || p->x >= static_cast<float>(screen.width) ||
+      p->y >= static_cast<float>(screen.height)) {
     if (why)
-      *why = fmt::format("\"{}\" is off the screen: it shows at ({:.0f}, {:.0f}) on a {} x {} screen", path, p->x, p->y,
-                         screen.width, screen.height);
+      *why = fmt::format("\"{}\" is off the screen: it shows at ({:.0f}, {:.0f}) on a {} x {} screen", path,
+                         p->x, p->y, screen.width, screen.height);
     return false;
   }
   x = p->x;

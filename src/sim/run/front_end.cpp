@@ -36,6 +36,7 @@ struct FrontEnd::Impl {
   engine::SceneRenderer scene;
   engine::FrameDescription description;
   std::unique_ptr<engine::FrameRenderer> renderer;
+  engine::FrameRenderer* shared = nullptr;
   bool triedRenderer = false;
   float scale = 1;
 };
@@ -56,8 +57,24 @@ void FrontEnd::SetRenderScale(float scale) {
   if (impl_->renderer) impl_->renderer->SetScale(scale);
 }
 
+void FrontEnd::ShareRenderer(engine::FrameRenderer* renderer) { impl_->shared = renderer; }
+
 bool FrontEnd::RenderNow() {
   Impl& p = *impl_;
+  if (p.shared) {
+    const auto start = std::chrono::steady_clock::now();
+    p.scene.Describe(host_.Engine(), p.description);
+    const bool logOn = engine::Log::Enabled();
+    engine::Log::SetEnabled(false);
+    const float own = p.shared->Scale();
+    p.shared->SetScale(p.scale);
+    const bool ok = p.shared->Render(p.description, frame_);
+    p.shared->SetScale(own);
+    engine::Log::SetEnabled(logOn);
+    times_.renderSeconds = SecondsSince(start);
+    if (!ok) renderError_ = "a frame could not be drawn";
+    return ok;
+  }
   if (!p.triedRenderer) {
     p.triedRenderer = true;
     // The renderer's own start-up lines are not the app's: they stay out of the trace, so a run

@@ -16,6 +16,7 @@
 
 namespace engine {
 class FrameClock;
+class FrameRenderer;
 class FrameSink;
 class AudioSink;
 }  // namespace engine
@@ -48,6 +49,11 @@ class FrontEnd {
   // Frames for the sinks are drawn at this fraction of the screen's size (a window showing it
   // smaller); 1 by default.
   void SetRenderScale(float scale);
+  // Draws with `renderer` (not owned; it must outlive the front end, or be unset first) instead
+  // of one of its own, at this front end's scale for each frame and back at the renderer's own
+  // after: a run that also captures pictures then keeps one GL context and one copy of every
+  // texture. Null goes back to a renderer of its own.
+  void ShareRenderer(engine::FrameRenderer* renderer);
   // Renders the screen now into the last frame, whether or not a sink asked; false without GL.
   bool RenderNow();
   const engine::Texture& LastFrame() const { return frame_; }

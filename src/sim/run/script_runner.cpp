@@ -14,8 +14,47 @@
 
 namespace sim {
 
+namespace {
+
+bool IsEventCondition(ConditionKind k) {
+  return k == ConditionKind::Sound || k == ConditionKind::Log || k == ConditionKind::Photo ||
+         k == ConditionKind::Url || k == ConditionKind::Ar;
+}
+
+bool Matches(const Condition& c, const TraceEvent& e) {
+  switch (c.kind) {
+    case ConditionKind::Sound:
+      return e.kind == "sound" && e.text == c.text;
+    case ConditionKind::Log:
+      return e.kind == "log" && e.text.find(c.text) != std::string::npos;
+    case ConditionKind::Ar:
+      return e.kind == "ar" && e.text.find(c.text) != std::string::npos;
+    case ConditionKind::Photo:
+      return e.kind == "photo";
+    case ConditionKind::Url:
+      if (e.kind != "device" || e.text != "app.open_url") return false;
+      for (auto& [k, v] : e.fields)
+        if (k == "args" && v.starts_with(c.text)) return true;
+      return false;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 ScriptRunner::ScriptRunner(AppHost& host, Trace& trace, TraceCollector& collector)
-    : host_(host), trace_(trace), collector_(collector), inputs_(host, trace) {}
+    : host_(host), trace_(trace), collector_(collector), inputs_(host, trace) {
+  sink_ = trace_.AddSink([this](const TraceEvent& e) { Watch(e); });
+}
+
+ScriptRunner::~ScriptRunner() { trace_.RemoveSink(sink_); }
+
+void ScriptRunner::Watch(const TraceEvent& e) {
+  for (EverWatch& w : ever_)
+    if (!w.happened && Matches(*w.condition, e)) w.happened = true;
+  if (waitingFor_ && !waitHappened_ && Matches(*waitingFor_, e)) waitHappened_ = true;
+}
 
 namespace {
 // Thrown from a frame to end the run there; caught in Run, never outside this file.
@@ -30,6 +69,10 @@ void ScriptRunner::Step() {
   if (afterFrame_) afterFrame_();
   if (stopCheck_)
     if (std::optional<Stop> stop = stopCheck_()) throw StopRequested{std::move(*stop)};
+  if (endRequested_) {
+    endRequested_ = false;
+    throw StopRequested{Stop{"ended", false, true}};
+  }
 }
 
 std::optional<ScriptRunner::Stop> ScriptRunner::StepOnce() {
@@ -50,15 +93,9 @@ int ScriptRunner::FramesFor(const Duration& d) const {
   return static_cast<int>(std::lround(d.seconds * host_.Engine().GetTime().TargetFrameRate()));
 }
 
-bool ScriptRunner::Holds(const Condition& c, size_t sinceEvent, bool sinceStart, std::string& seen) {
+bool ScriptRunner::Holds(const Condition& c, bool happened, std::string& seen) {
   const AppSnapshot& s = collector_.Last();
   bool holds = false;
-  auto eventSince = [&](const char* kind, auto match) {
-    const auto& events = trace_.Events();
-    for (size_t i = sinceStart ? 0 : sinceEvent; i < events.size(); ++i)
-      if (events[i].kind == kind && match(events[i])) return true;
-    return false;
-  };
   switch (c.kind) {
     case ConditionKind::Scene:
       holds = s.scene == c.text;
@@ -82,7 +119,7 @@ bool ScriptRunner::Holds(const Condition& c, size_t sinceEvent, bool sinceStart,
       break;
     }
     case ConditionKind::Sound:
-      holds = eventSince("sound", [&](const TraceEvent& e) { return e.text == c.text; });
+      holds = happened;
       seen = fmt::format("no sound {} started", c.text);
       break;
     case ConditionKind::Timeline:
@@ -90,7 +127,7 @@ bool ScriptRunner::Holds(const Condition& c, size_t sinceEvent, bool sinceStart,
       seen = s.timeline ? fmt::format("timeline {}", *s.timeline) : "no timeline";
       break;
     case ConditionKind::Log:
-      holds = eventSince("log", [&](const TraceEvent& e) { return e.text.find(c.text) != std::string::npos; });
+      holds = happened;
       seen = "no such log line (is the log on?)";
       break;
     case ConditionKind::Store: {
@@ -138,7 +175,7 @@ bool ScriptRunner::Holds(const Condition& c, size_t sinceEvent, bool sinceStart,
       break;
     }
     case ConditionKind::Ar:
-      holds = eventSince("ar", [&](const TraceEvent& e) { return e.text.find(c.text) != std::string::npos; });
+      holds = happened;
       seen = "no such AR session event";
       break;
     case ConditionKind::Quit:
@@ -146,16 +183,11 @@ bool ScriptRunner::Holds(const Condition& c, size_t sinceEvent, bool sinceStart,
       seen = "the app did not ask to quit";
       break;
     case ConditionKind::Photo:
-      holds = eventSince("photo", [](const TraceEvent&) { return true; });
+      holds = happened;
       seen = "no photo saved";
       break;
     case ConditionKind::Url:
-      holds = eventSince("device", [&](const TraceEvent& e) {
-        if (e.text != "app.open_url") return false;
-        for (auto& [k, v] : e.fields)
-          if (k == "args" && v.starts_with(c.text)) return true;
-        return false;
-      });
+      holds = happened;
       seen = "no such URL opened";
       break;
   }
@@ -183,7 +215,8 @@ bool ScriptRunner::Execute(const Command& cmd, RunResult& result, const std::str
   auto fail = [&](const std::string& message) {
     result.ok = false;
     result.failure = fmt::format("{}:{}: {}", file, cmd.line, message);
-    trace_.Add("fail", result.failure);
+    result.failedLine = cmd.line;
+    trace_.Add("fail", result.failure, {{"line", std::to_string(cmd.line)}});
     return false;
   };
   // The lasting commands are made of input commands, so a recorder sees them frame by frame.
@@ -218,22 +251,28 @@ bool ScriptRunner::Execute(const Command& cmd, RunResult& result, const std::str
       StepFrames(FramesFor(cmd.duration));
       return true;
     case CommandKind::WaitUntil: {
-      const size_t since = trace_.Events().size();
       const int limit = FramesFor(cmd.duration);
       std::string seen;
+      waitingFor_ = &cmd.condition;
+      waitHappened_ = false;
       for (int i = 0; i <= limit; ++i) {
-        if (Holds(cmd.condition, since, false, seen)) {
+        if (Holds(cmd.condition, waitHappened_, seen)) {
           ++result.expectationsMet;
+          waitingFor_ = nullptr;
           return true;
         }
         if (i < limit) Step();
       }
+      waitingFor_ = nullptr;
       return fail(fmt::format("waited {:.2f} s for {}; saw {}", limit / static_cast<double>(e.GetTime().TargetFrameRate()),
                               Describe(cmd.condition), seen));
     }
     case CommandKind::Expect: {
       std::string seen;
-      if (Holds(cmd.condition, 0, true, seen)) {
+      bool happened = false;
+      for (const EverWatch& w : ever_)
+        if (w.condition == &cmd.condition) happened = w.happened;
+      if (Holds(cmd.condition, happened, seen)) {
         ++result.expectationsMet;
         trace_.Add("expect", Describe(cmd.condition), {{"line", std::to_string(cmd.line)}});
         return true;
@@ -310,17 +349,27 @@ bool ScriptRunner::Execute(const Command& cmd, RunResult& result, const std::str
 RunResult ScriptRunner::Run(const Script& script) {
   RunResult result;
   int line = 0;
+  commands_ = script.commands.size();
+  ever_.clear();
+  for (const Command& cmd : script.commands)
+    if (cmd.kind == CommandKind::Expect && IsEventCondition(cmd.condition.kind)) ever_.push_back({&cmd.condition});
   try {
-    for (const Command& cmd : script.commands) {
+    for (done_ = 0; done_ < commands_; ++done_) {
+      const Command& cmd = script.commands[done_];
       line = cmd.line;
       if (!Execute(cmd, result, script.file)) break;
     }
   } catch (const StopRequested& stop) {
-    result.ok = false;
-    result.badInput = stop.stop.badInput;
-    // Bad input names its own file; anything else happened during the script's line.
-    result.failure = stop.stop.badInput ? stop.stop.reason : fmt::format("{}:{}: {}", script.file, line, stop.stop.reason);
-    trace_.Add("fail", result.failure);
+    waitingFor_ = nullptr;
+    if (!stop.stop.ended) {
+      result.ok = false;
+      result.failedLine = stop.stop.badInput ? 0 : line;
+      result.badInput = stop.stop.badInput;
+      // Bad input names its own file; anything else happened during the script's line.
+      result.failure =
+          stop.stop.badInput ? stop.stop.reason : fmt::format("{}:{}: {}", script.file, line, stop.stop.reason);
+      trace_.Add("fail", result.failure, {{"line", std::to_string(result.failedLine)}});
+    }
   }
   result.frames = host_.Engine().GetTime().FrameCount();
   result.simulatedSeconds = host_.Engine().GetTime().Seconds();

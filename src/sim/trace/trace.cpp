@@ -47,7 +47,18 @@ void Trace::Add(std::string kind, std::string text, std::vector<std::pair<std::s
   TraceEvent e{time_ ? time_() : 0, frame_ ? frame_() : 0, std::move(kind), std::move(text), std::move(fields)};
   if (echo_) std::fprintf(echo_, "%s\n", e.Readable().c_str());
   if (json_) std::fprintf(json_, "%s\n", e.JsonLine().c_str());
-  events_.push_back(std::move(e));
+  ++count_;
+  for (auto& [id, sink] : sinks_) sink(e);
+  if (keep_) events_.push_back(std::move(e));
+}
+
+int Trace::AddSink(std::function<void(const TraceEvent&)> sink) {
+  sinks_.emplace_back(nextSink_, std::move(sink));
+  return nextSink_++;
+}
+
+void Trace::RemoveSink(int id) {
+  std::erase_if(sinks_, [id](const auto& s) { return s.first == id; });
 }
 
 void Trace::Flush() {

@@ -205,3 +205,33 @@ TEST_F(ElvarnFrames, TheLipSyncOpensHisRealMouth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ElvarnModel, HeBlinksNowAndThenInIdleAndNotWhileCasting) {
+  auto* face = Find("World/ElvarnCharacter").GetComponentInChildren<engine::SkinnedMeshRenderer>(true);
+  ASSERT_NE(face, nullptr);
+  const int eyes = face->GetBlendShapeIndex("eyes_closed");
+  ASSERT_GE(eyes, 0);
+  auto watch = [&](const std::string& timeline, double seconds) {
+    auto asset = engine::LoadTimelineAsset(host->Resources(), "TIMELINE/" + timeline);
+    player().SetAsset(asset);
+    player().Play();
+    int shutFrames = 0, blinks = 0;
+    bool shut = false;
+    for (int i = 0; i < static_cast<int>(seconds * 30); ++i) {
+      Frames(1);
+      const bool nowShut = face->GetBlendShapeWeight(eyes) > 90;
+      if (nowShut && !shut) ++blinks;
+      shut = nowShut;
+      shutFrames += face->GetBlendShapeWeight(eyes) > 0 ? 1 : 0;
+    }
+    return std::pair{blinks, shutFrames};
+  };
+  auto [idleBlinks, idleFrames] = watch("Idle", 4.9);
+  EXPECT_GE(idleBlinks, 1);
+  EXPECT_LE(idleFrames, 2 * 8) << "a blink is a fifth of a second, not a doze";
+  EXPECT_EQ(watch("Magic", 6.5).second, 0);
+}
+
+}  // namespace

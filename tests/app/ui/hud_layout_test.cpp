@@ -1,9 +1,8 @@
 // The shipped HUD on phones from 16:9 to 21:9 and on a 4:3 tablet: every control lies whole on the
 // screen, none covers another, and the popups fit. Rendered HUD frames at three aspect ratios are
 // compared with stored references (support/frame_compare.h; VELKIN_UPDATE_REFERENCES=1 stores new ones).
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
@@ -11,9 +10,9 @@
 #include "hud_fixture.h"
 #include "platform/render/frame_renderer.h"
 #include "platform/render/screen_capture.h"
-#include "support/frame_compare.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "support/frame_compare.h"
 #include "ui/setting_popup.h"
 
 namespace {
@@ -60,46 +59,62 @@ bool Overlap(const engine::ScreenRect& a, const engine::ScreenRect& b) {
 }
 
 TEST_P(HudLayout, EveryControlIsWholeOnTheScreenAndCoversNoOther) {
-  StartOn(GetParam());
-  auto& hud = Hud();
-  Hint().ShowSubPopup(SUBPOPUP_TEXT::LOSTTRACKING);
-  OpenActionList();
-  hud.loadingMessage->GetObject().SetActive(true);
-  Frames(1);
-  std::vector<Placed> placed;
-  for (auto* button : {&hud.titleButton, &hud.settingButton, &hud.pauseButton, &hud.resetButton, &hud.CaptureButton,
-                       &hud.actionListButton})
-    placed.push_back(At((*button)->GetObject()));
-  placed.push_back(At(hud.actionList->GetObject()));
-  placed.push_back(At(Hint().GetObject()));
-  for (size_t i = 0; i < placed.size(); ++i) {
-    ExpectOnScreen(placed[i]);
-    for (size_t j = i + 1; j < placed.size(); ++j)
-      EXPECT_FALSE(Overlap(placed[i].rect, placed[j].rect)) << placed[i].name << " overlaps " << placed[j].name;
+  for (bool marker : {false, true}) {
+    SCOPED_TRACE(marker ? "MarkerHUD" : "HUD");
+    host.reset();
+    StartOn(GetParam(), {.marker = marker});
+    auto& hud = Hud();
+    Hint().ShowSubPopup(SUBPOPUP_TEXT::LOSTTRACKING);
+    OpenActionList();
+    hud.loadingMessage->GetObject().SetActive(true);
+    Frames(1);
+    std::vector<Placed> placed;
+    for (auto* button : {&hud.titleButton, &hud.settingButton, &hud.pauseButton, &hud.resetButton,
+                         &hud.CaptureButton, &hud.actionListButton})
+      placed.push_back(At((*button)->GetObject()));
+    placed.push_back(At(hud.actionList->GetObject()));
+    placed.push_back(At(Hint().GetObject()));
+    for (size_t i = 0; i < placed.size(); ++i) {
+      ExpectOnScreen(placed[i]);
+      for (size_t j = i + 1; j < placed.size(); ++j)
+        EXPECT_FALSE(Overlap(placed[i].rect, placed[j].rect))
+            << placed[i].name << " overlaps " << placed[j].name;
+    }
+    // The searching message shows only while searching, when the action list cannot be open.
+    const Placed loading = At(hud.loadingMessage->GetObject());
+    ExpectOnScreen(loading);
+    for (const Placed& p : placed) {
+      if (p.name != "HUD/ActionList")
+        EXPECT_FALSE(Overlap(loading.rect, p.rect)) << loading.name << " overlaps " << p.name;
+    }
+    // The list's buttons lie inside it.
+    for (auto* button :
+         {&hud.sleepButton, &hud.waitButton, &hud.magicButton, &hud.whisperButton, &hud.gobackButton})
+      ExpectOnScreen(At((*button)->GetObject()));
   }
-  // The searching message shows only while searching, when the action list cannot be open.
-  const Placed loading = At(hud.loadingMessage->GetObject());
-  ExpectOnScreen(loading);
-  for (const Placed& p : placed) {
-    if (p.name != "HUD/ActionList") EXPECT_FALSE(Overlap(loading.rect, p.rect)) << loading.name << " overlaps " << p.name;
-  }
-  // The list's buttons lie inside it.
-  for (auto* button : {&hud.sleepButton, &hud.waitButton, &hud.magicButton, &hud.whisperButton, &hud.gobackButton})
-    ExpectOnScreen(At((*button)->GetObject()));
 }
 
-TEST_P(HudLayout, TheSettingsPopupFitsTheScreen) {
+// Every popup the HUD makes, opened to its full size: its panel and all in it lie on the screen.
+TEST_P(HudLayout, EveryPopupFitsTheScreen) {
   StartOn(GetParam());
-  Ravo::popup::SettingPopup* settings = OpenSettings(0.5f, 0.5f);
-  ASSERT_TRUE(settings);
-  const engine::Object* panel = settings->GetTransform().Find("Popup").Get();
-  ASSERT_TRUE(panel);
   std::function<void(const engine::Object&)> check = [&](const engine::Object& o) {
     if (engine::UiRect::Of(o)) ExpectOnScreen(At(o));
     for (const engine::ObjectHandle& child : o.GetTransform().Children())
       if (child->ActiveInHierarchy()) check(*child.Get());
   };
-  check(*panel);
+  for (const char* name : {"SettingPopup", "ErrorPopup", "SimpleMessagePopup", "HowToPlayPopup",
+                           "HowToPlayFirstPopup", "CapturePreviewPopup"}) {
+    SCOPED_TRACE(name);
+    engine::ObjectHandle popup = engine().Instantiate(name, Hud().GetObjectHandle());
+    ASSERT_TRUE(popup);
+    Frames(1);
+    engine::Object* panel = popup->GetTransform().Find("Popup").Get();
+    ASSERT_TRUE(panel);
+    panel->GetTransform().SetLocalScale(glm::vec3(1));  // as its opening animation leaves it
+    check(*panel);
+    engine().Destroy(popup);
+    Frames(1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HudLayout,
@@ -133,7 +148,8 @@ TEST_F(HudLayout, TheSearchingMessageIsLegibleOnAWhitePicture) {
       const auto* plate = rect ? dynamic_cast<const engine::Image*>(rect->GetGraphic()) : nullptr;
       if (!plate || !plate->Enabled()) continue;
       const engine::ScreenRect r = At(*o).rect;
-      if (r.min.x > textRect.min.x || r.min.y > textRect.min.y || r.max.x < textRect.max.x || r.max.y < textRect.max.y)
+      if (r.min.x > textRect.min.x || r.min.y > textRect.min.y || r.max.x < textRect.max.x ||
+          r.max.y < textRect.max.y)
         continue;
       const engine::Color c = plate->color;
       behind = glm::mix(behind, glm::vec3(c.r, c.g, c.b), c.a);
@@ -154,15 +170,16 @@ TEST_P(HudFrame, MatchesTheStoredImage) {
   StartOn(GetParam());
   engine::ScreenCapture& capture = engine::ScreenCapture::Of(engine());
   if (!capture.Available()) GTEST_SKIP() << "no OpenGL ES 3 renderer here: " << capture.UnavailableReason();
-  if (!capture.Renderer()->TextError().empty()) GTEST_SKIP() << "no UI font here: " << capture.Renderer()->TextError();
+  if (!capture.Renderer()->TextError().empty())
+    GTEST_SKIP() << "no UI font here: " << capture.Renderer()->TextError();
   Hint().ShowSubPopup(SUBPOPUP_TEXT::LOSTTRACKING);
   OpenActionList();
   Seconds(1);  // the hint's fade in
   auto frame = capture.Capture();
   ASSERT_EQ(frame->width, GetParam().width);
   ASSERT_EQ(frame->height, GetParam().height);
-  testing_support::ExpectMatchesReference(
-      *frame, std::filesystem::path(VELKIN_TEST_FIXTURES) / fmt::format("render/hud_{}.png", GetParam().name));
+  testing_support::ExpectMatchesReference(*frame, std::filesystem::path(VELKIN_TEST_FIXTURES) /
+                                                      fmt::format("render/hud_{}.png", GetParam().name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HudFrame,

@@ -17,7 +17,8 @@ TEST(WorkerPool, RunsEachPieceOnceAndRunsFromTwoThreadsTakeTurns) {
     for (int n : {0, 1, 2, 7, 100}) {
       std::vector<std::atomic<int>> hits(static_cast<size_t>(n));
       pool.Run(n, [&](int i) { hits[static_cast<size_t>(i)]++; });
-      for (int i = 0; i < n; ++i) EXPECT_EQ(hits[static_cast<size_t>(i)].load(), 1) << threads << " threads, piece " << i;
+      for (int i = 0; i < n; ++i)
+        EXPECT_EQ(hits[static_cast<size_t>(i)].load(), 1) << threads << " threads, piece " << i;
     }
     // Each run sees only its own pieces: a run's count reaches exactly 8 when it returns.
     std::atomic<int> total{0}, wrong{0};

@@ -40,14 +40,16 @@ Bytes Noise(size_t n, std::uint32_t seed) {
 const Piece kPieces[] = {
     {"Empty", [] { return Bytes{}; }},
     {"OneByte", [] { return Bytes{42}; }},
-    {"Text", [] {
+    {"Text",
+     [] {
        std::string s;
        for (int i = 0; i < 300; ++i) s += "the quick brown fox " + std::to_string(i * 7919 % 1000) + "; ";
        return Bytes(s.begin(), s.end());
      }},
     {"Noise", [] { return Noise(70000, 7); }},
     {"Run", [] { return Bytes(200000, 9); }},
-    {"ManyBlocks", [] {
+    {"ManyBlocks",
+     [] {
        Bytes b = Noise(600000, 3);
        for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(b[i] % 5 + (i / 3000) % 7);
        return b;
@@ -89,7 +91,8 @@ TEST_P(DeflateEnds, OpenedStreamsJoinIntoOneThatInflatesToAllThePieces) {
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
   Bytes out(expected.size());
   size_t got = 0;
-  const auto result = libdeflate_deflate_decompress(d, joined.data(), joined.size(), out.data(), out.size(), &got);
+  const auto result =
+      libdeflate_deflate_decompress(d, joined.data(), joined.size(), out.data(), out.size(), &got);
   libdeflate_free_decompressor(d);
   ASSERT_EQ(result, LIBDEFLATE_SUCCESS);
   ASSERT_EQ(got, expected.size());
@@ -101,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, DeflateEnds, ::testing::Values(0, 1, 6, 12),
 
 TEST(DeflateEndsOfBadInput, AreNotFound) {
   const Bytes good = Compress(Bytes(5000, 'a'), 6);
-  for (const Bytes& bad : {Bytes{}, Bytes{0x07}, Bytes(good.begin(), good.end() - 1), Bytes{0x01, 0x05, 0x00, 0x00, 0x00},
-                           Noise(100, 5)}) {
+  for (const Bytes& bad : {Bytes{}, Bytes{0x07}, Bytes(good.begin(), good.end() - 1),
+                           Bytes{0x01, 0x05, 0x00, 0x00, 0x00}, Noise(100, 5)}) {
     EXPECT_FALSE(engine::FindDeflateEnds(bad).has_value()) << bad.size() << " bytes";
     Bytes copy = bad;
     copy.resize(copy.size() + engine::kDeflateEndRoom);

@@ -136,13 +136,16 @@ class ArKitPlaneReset : public ::testing::Test {
   FrameClock clock_;
 };
 
-TEST_F(ArKitPlaneReset, ResetForgetsFoundPlanesAndFindsThemAnew) {
+TEST_F(ArKitPlaneReset, ResetForgetsFoundPlanesAndAddedAnchorsAndFindsThePlanesAnew) {
   ASSERT_GT(Found(), 0u);
   const auto before = service_.HitTest({0.5, 0.5});
   ASSERT_FALSE(before.empty());
+  const engine::ar::AnchorId anchor = service_.AddAnchor(before[0].worldTransform, before[0].plane);
+  ASSERT_TRUE(service_.AnchorPose(anchor));
   service_.SetPlaneDetection(PlaneDetection::Horizontal, true);
   EXPECT_EQ(Found(), 0u);
   EXPECT_TRUE(service_.HitTest({0.5, 0.5}).empty());
+  EXPECT_FALSE(service_.AnchorPose(anchor));
   clock_.Run(service_, 31);
   const auto after = service_.HitTest({0.5, 0.5});
   ASSERT_FALSE(after.empty());

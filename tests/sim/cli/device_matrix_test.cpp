@@ -64,6 +64,17 @@ TEST_F(DeviceMatrix, PassesOnlyWhenEveryCellPasses) {
   EXPECT_EQ(sim::MatrixExitCode(result), 0) << sim::FormatMatrix(result);
 }
 
+TEST_F(DeviceMatrix, ARunThatTakesTooLongIsStoppedAndFails) {
+  scripts.Write("slow/e_slow.script", "wait 2500000f\n");
+  options.scripts = {scripts.Path() / "slow"};
+  options.profiles.resize(1);
+  options.timeoutSeconds = 0.3;
+  const sim::MatrixResult result = sim::RunMatrix(options);
+  ASSERT_EQ(result.cells.size(), 1u);
+  EXPECT_EQ(result.cells[0].outcome, CellOutcome::Failed);
+  EXPECT_NE(result.cells[0].detail.find("stopped"), std::string::npos) << result.cells[0].detail;
+}
+
 TEST_F(DeviceMatrix, AMissingScriptOrProfileStopsItBeforeAnyRun) {
   options.profiles.push_back(scripts.Path() / "none.json");
   const sim::MatrixResult result = sim::RunMatrix(options);
