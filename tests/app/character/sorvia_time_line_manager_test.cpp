@@ -187,7 +187,7 @@ TEST_F(Director, PauseFreezesEffectsAndResumeRestartsOnlyActiveOnes) {
   Frames(1);
   director().LoadTimeline("Magic", true);
   Seconds(2);
-  auto* beam = Find("World/ElvarnCharacter/Effects/Beam").GetComponent<engine::ParticleSystem>();
+  auto* beam = Find("World/ElvarnCharacter/Charelvarn/Model/Elvarn/root/hips/spine/chest/shoulder.R/upper_arm.R/forearm.R/hand.R/Beam").GetComponent<engine::ParticleSystem>();
   auto* gate = Find("World/ElvarnCharacter/Effects/Gate").GetComponent<engine::ParticleSystem>();
   ASSERT_TRUE(beam->IsPlaying());
   gate->GetObject().SetActive(true);  // as a timeline would
