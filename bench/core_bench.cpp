@@ -2,6 +2,8 @@
 // Heap allocations are counted through a replaced global operator new.
 #include <benchmark/benchmark.h>
 
+#include "allocation_count.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -13,17 +15,6 @@
 #include "platform/loop/streams.h"
 #include "platform/tween/tween.h"
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 static void BM_FrameWith1000SubscribersAnd1000Tweens(benchmark::State& state) {
   engine::Log::ClearSinks();

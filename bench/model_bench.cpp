@@ -9,6 +9,8 @@
 //                            model in its place, posed. Target: /1 at most 3 ms over /0.
 #include <benchmark/benchmark.h>
 
+#include "allocation_count.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -25,15 +27,6 @@
 #include "platform/timeline/timeline_asset.h"
 #include "platform/timeline/timeline_player.h"
 
-// Heap allocations, counted so that BM_SampleAndSkin can show that a frame in steady state makes none.
-std::atomic<long long> g_allocations{0};
-void* operator new(std::size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -52,7 +52,9 @@ struct AnimationTrackClip {
   bool loop = false;
   double blendIn = 0;
   double blendOut = 0;
-  std::string target;  // object path below the player's object holding the model; "": the first found
+  // Object path below the player's object holding the model; "": the first found. A timeline poses
+  // one model, the one its first animation clip names.
+  std::string target;
   std::string pointer;
 };
 
