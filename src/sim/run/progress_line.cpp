@@ -12,7 +12,7 @@ constexpr double kRedrawSeconds = 0.1;
 }  // namespace
 
 ProgressLine::ProgressLine(bool enabled)
-    : enabled_(enabled && isatty(STDERR_FILENO) != 0), start_(std::chrono::steady_clock::now()) {}
+    : enabled_(enabled && isatty(STDERR_FILENO) != 0) {}
 
 std::string ProgressLine::Format(double fraction, double simulatedSeconds, long long frames, double fps,
                                  const char* what) {
@@ -25,10 +25,15 @@ std::string ProgressLine::Format(double fraction, double simulatedSeconds, long 
 void ProgressLine::Update(double fraction, double simulatedSeconds, long long frames, const char* what) {
   if (!enabled_) return;
   const auto now = std::chrono::steady_clock::now();
+  if (!started_) {  // the rate counts from the first call, not from the start-up before it
+    started_ = true;
+    start_ = now;
+    startFrames_ = frames;
+  }
   if (shown_ && std::chrono::duration<double>(now - last_).count() < kRedrawSeconds) return;
   last_ = now;
   const double wall = std::chrono::duration<double>(now - start_).count();
-  const double fps = wall > 0 ? static_cast<double>(frames) / wall : 0;
+  const double fps = wall > 0 ? static_cast<double>(frames - startFrames_) / wall : 0;
   std::fprintf(stderr, "\r%s", Format(fraction, simulatedSeconds, frames, fps, what).c_str());
   std::fflush(stderr);
   shown_ = true;

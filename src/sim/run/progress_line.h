@@ -29,6 +29,8 @@ class ProgressLine {
  private:
   bool enabled_;
   bool shown_ = false;
+  bool started_ = false;
+  long long startFrames_ = 0;
   std::chrono::steady_clock::time_point start_, last_;
 };
 

@@ -46,7 +46,8 @@ class ReportPage : public ::testing::Test {
                                         "expect state VELKIN_SUMMON\n");
     run_ = RunChild({VELKIN_SIM_BINARY, "run", script.string(), "--fresh", "--quiet", "--data",
                      (dir_->Path() / "data").string(), "--screen", "270x480", "--frame-interval", "0.5", "--report",
-                     (dir_->Path() / "report").string()},
+                     (dir_->Path() / "report").string(), "--video", (dir_->Path() / "run.mp4").string(), "--audio",
+                     (dir_->Path() / "run.wav").string()},
                     dir_->Path() / "sim.log");
   }
   static void TearDownTestSuite() { delete dir_; }
@@ -58,8 +59,12 @@ class ReportPage : public ::testing::Test {
 testing_support::TempDir* ReportPage::dir_ = nullptr;
 testing_support::ChildResult ReportPage::run_;
 
-TEST_F(ReportPage, IsWrittenForAFailedRunWithTheTraceAndTheFrames) {
+TEST_F(ReportPage, IsWrittenForAFailedRunWithTheTraceTheFramesTheFilmAndTheSound) {
   EXPECT_EQ(run_.exitCode, 1) << run_.output;
+  // 2.57 s of the run: 77 pictures at 136 x 240; the title's music, until the AR scene stops it
+  // (2.27 s), as 16-bit stereo at 44.1 kHz.
+  EXPECT_NE(run_.output.find("(136x240, 77 frames at 30 fps, 2.57 s;"), std::string::npos) << run_.output;
+  EXPECT_GT(fs::exists(dir_->Path() / "run.wav") ? fs::file_size(dir_->Path() / "run.wav") : 0, 2 * 44100 * 4u);
   ASSERT_TRUE(fs::exists(Report() / "index.html")) << run_.output;
   EXPECT_NE(run_.output.find("report        " + (Report() / "index.html").string()), std::string::npos) << run_.output;
   EXPECT_GT(Lines(Report() / "trace.jsonl"), 10);
