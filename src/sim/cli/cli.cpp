@@ -79,7 +79,6 @@ int RunScript(const std::string& scriptPath, CommonFlags flags, const std::vecto
   trace.AddSink([&contentLines](const TraceEvent& e) {
     if (e.kind == "content") contentLines.push_back(e.text);
   });
-  trace.KeepEvents(false);
   AppHost& host = session->Host();
   RunResult result;
   AppSnapshot last;
@@ -96,6 +95,7 @@ int RunScript(const std::string& scriptPath, CommonFlags flags, const std::vecto
       std::fprintf(stderr, "velkin-sim: %s\n", error.c_str());
       return kExitBadInput;
     }
+    trace.KeepEvents(false);  // the report has the start-up's events now
     engine::WallClock wallClock(host.Engine().GetTime().TargetFrameRate());
     if (flags.realtime) frontEnd.SetClock(&wallClock);
     std::unique_ptr<ScriptRecorder> recorder;

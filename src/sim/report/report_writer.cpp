@@ -120,6 +120,7 @@ void ReportWriter::Attach(Trace& trace) {
   Impl& p = *impl_;
   if (p.trace) p.trace->RemoveSink(p.sink);
   p.trace = &trace;
+  for (const TraceEvent& e : trace.Events()) Event(e);  // the start-up's, where the trace keeps them
   p.sink = trace.AddSink([this](const TraceEvent& e) { Event(e); });
 }
 

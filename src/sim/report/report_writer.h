@@ -41,7 +41,8 @@ class ReportWriter {
   ReportWriter(const ReportWriter&) = delete;
   ReportWriter& operator=(const ReportWriter&) = delete;
 
-  // Streams the trace's events from now on into the report; one trace at a time.
+  // Streams the trace's events into the report: those it keeps, then every later one; one trace
+  // at a time.
   void Attach(Trace& trace);
   void Event(const TraceEvent& e);
   // A rendered frame: the full picture's file (linked, or copied, into the folder) and its

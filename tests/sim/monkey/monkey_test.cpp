@@ -72,6 +72,8 @@ TEST_F(Monkey, HoldsEveryInvariantOverAFewRuns) {
   EXPECT_EQ(r.failures, 0) << r.failure;
   EXPECT_GE(r.events, 1500);
   EXPECT_GE(r.runs, 10);
+  // The scripted first plays that repeat plays start with still play through (they follow the flows).
+  EXPECT_EQ(r.endedEarly, 0);
 }
 
 // The planted fault: the back key while a popup is open leaks a pooled sound source. The monkey

@@ -47,7 +47,7 @@ class ReportPage : public ::testing::Test {
     run_ = RunChild({VELKIN_SIM_BINARY, "run", script.string(), "--fresh", "--quiet", "--data",
                      (dir_->Path() / "data").string(), "--screen", "270x480", "--frame-interval", "0.5", "--report",
                      (dir_->Path() / "report").string(), "--video", (dir_->Path() / "run.mp4").string(), "--audio",
-                     (dir_->Path() / "run.wav").string()},
+                     (dir_->Path() / "run.wav").string(), "--trace", (dir_->Path() / "trace.jsonl").string()},
                     dir_->Path() / "sim.log");
   }
   static void TearDownTestSuite() { delete dir_; }
@@ -67,7 +67,9 @@ TEST_F(ReportPage, IsWrittenForAFailedRunWithTheTraceTheFramesTheFilmAndTheSound
   EXPECT_GT(fs::exists(dir_->Path() / "run.wav") ? fs::file_size(dir_->Path() / "run.wav") : 0, 2 * 44100 * 4u);
   ASSERT_TRUE(fs::exists(Report() / "index.html")) << run_.output;
   EXPECT_NE(run_.output.find("report        " + (Report() / "index.html").string()), std::string::npos) << run_.output;
+  // Every event of the run, the start-up's included: the same as --trace wrote.
   EXPECT_GT(Lines(Report() / "trace.jsonl"), 10);
+  EXPECT_EQ(Lines(Report() / "trace.jsonl"), Lines(dir_->Path() / "trace.jsonl"));
   EXPECT_FALSE(fs::is_empty(Report() / "frames" / "thumbs"));
 }
 
