@@ -14,7 +14,12 @@ live="$out/live.jsonl"
 replay="$out/replay.jsonl"
 rec="$out/session.script"
 
-for tool in Xvfb xdotool import; do
+# Every wait below is for something to happen, bounded; the bounds are this many times what an idle
+# machine needs, since a loaded one (or the sanitizer build) runs the app well below real time.
+patience="${VELKIN_TEST_PATIENCE:-3}"
+started=$SECONDS
+
+for tool in Xvfb xdotool import timeout; do
   command -v "$tool" >/dev/null || { echo "xvfb session: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
@@ -28,10 +33,10 @@ trap cleanup EXIT
 # Xvfb picks a free display itself and says which (several of these may run at once).
 Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 1 100); do [ -s "$out/display" ] && break; sleep 0.1; done
+for _ in $(seq 1 $((100 * patience))); do [ -s "$out/display" ] && break; sleep 0.1; done
 [ -s "$out/display" ] || { echo "xvfb session: Xvfb did not start" >&2; cat "$out/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -1 "$out/display")"
-for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 1 $((100 * patience))); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 # No sound card here: SDL's disk driver takes the live sound as a speaker would, into a file.
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/sound.f32" "$sim" play --fresh --data "$out/data-live" --window 900x900 --record "$rec" \
@@ -46,18 +51,48 @@ fail() {
   exit 1
 }
 
-# Waits until the live trace has a line matching the pattern.
+# Waits until the live trace has a line matching the pattern, for `seconds` times the patience.
 wait_for() {
-  local pattern="$1" seconds="${2:-60}"
+  local pattern="$1" seconds=$((${2:-60} * patience))
   for _ in $(seq 1 $((seconds * 10))); do
-    grep -q -- "$pattern" "$live" 2>/dev/null && return 0
+    if grep -q -- "$pattern" "$live" 2>/dev/null; then
+      echo "xvfb session: $pattern after $((SECONDS - started)) s"
+      return 0
+    fi
     kill -0 "$play" 2>/dev/null || fail "the preview ended while waiting for $pattern"
     sleep 0.1
   done
   fail "no $pattern within $seconds s"
 }
 
-wid=$(xdotool search --sync --name "velkin-sim play" | head -1)
+# Lines of the recording matching a pattern. Each line reaches the file when its frame is done, so
+# this counts what the app has taken, however far it runs behind the X input.
+recorded() {
+  local n
+  n=$(grep -c -- "$1" "$rec" 2>/dev/null || true)
+  echo "${n:-0}"
+}
+# Waits (bounded) until the recording has at least `count` lines matching the pattern.
+wait_recorded() {
+  local pattern="$1" count="$2"
+  for _ in $(seq 1 $((100 * patience))); do
+    [ "$(recorded "$pattern")" -ge "$count" ] && return 0
+    kill -0 "$play" 2>/dev/null || fail "the preview ended while waiting for $pattern in the recording"
+    sleep 0.05
+  done
+  fail "the recording has fewer than $count lines of $pattern"
+}
+# Holds a key until the app has moved the camera on `frames` frames: a held key moves it each
+# frame, so the walk is the same however fast the app's frames come.
+hold_key() {
+  local key="$1" frames="$2" before
+  before=$(recorded '^camera ')
+  xdotool keydown "$key"
+  wait_recorded '^camera ' $((before + frames))
+  xdotool keyup "$key"
+}
+
+wid=$(timeout $((60 * patience)) xdotool search --sync --name "velkin-sim play" | head -1 || true)
 [ -n "$wid" ] || fail "no window"
 # --window 900x900: the panel takes 440 pixels on the right; the phone's screen (9:16) is fitted
 # into the 460 x 900 on the left: 460 x 817 from (0, 41).
@@ -71,8 +106,8 @@ click() { local p; p=$(at "$1" "$2"); xdotool mousemove --window "$wid" $p click
 # may run slower than the wall's on a loaded machine, so no wait here counts on its pace.
 click_until() {
   local u="$1" v="$2" pattern="$3" pause="$4" tries="$5"
-  for _ in $(seq 1 "$tries"); do
-    grep -q -- "$pattern" "$live" 2>/dev/null && return 0
+  for _ in $(seq 1 $((tries * patience))); do
+    grep -q -- "$pattern" "$live" 2>/dev/null && { echo "xvfb session: $pattern after $((SECONDS - started)) s"; return 0; }
     kill -0 "$play" 2>/dev/null || fail "the preview ended while waiting for $pattern"
     click "$u" "$v"
     sleep "$pause"
@@ -89,15 +124,15 @@ sleep 4
 click_until 0.625 0.26 '"text":"PLANE_SEARCH"' 0.35 150
 # Walk back a little (S) and look a little down (Down arrow), so the floor comes into view.
 xdotool mousemove --window "$wid" 700 450
-xdotool keydown s; sleep 0.6; xdotool keyup s
-xdotool keydown Down; sleep 0.1; xdotool keyup Down
+hold_key s 18
+hold_key Down 3
 wait_for '"text":"PLANEDETECTED"' 30
 click_until 0.5 0.5 '"text":"VELKIN_SUMMON"' 1 20
 wait_for '"kind":"timeline","text":"Sleep"' 20
 sleep 1
 # A touch on him wakes him: he sleeps at his chair, beside the world's centre, so try where he
 # may be (round after round: the app's clock may run slow) until he wakes.
-for _ in 1 2 3; do
+for _ in $(seq 1 $((3 * patience))); do
   for uv in "0.5 0.5" "0.42 0.58" "0.58 0.58" "0.35 0.62" "0.65 0.62" "0.5 0.65" "0.42 0.7" "0.58 0.7" \
             "0.3 0.5" "0.7 0.5" "0.5 0.75" "0.35 0.75" "0.65 0.75"; do
     grep -q '"text":"VELKIN_MOTION_SELECT"' "$live" && break 2
@@ -111,22 +146,41 @@ click_until 0.5 0.315 '"kind":"popup-close","text":"HowToPlayFirstPopup"' 1.5 15
 sleep 1
 # Ctrl + drag to the left: the two fingers close in.
 p=$(at 0.625 0.46)
+# Each step waits for the app to take the last (a line of the recording), so that no two fall into
+# one frame of a slow app and the fingers really move between going down and up.
+downs=$(recorded 'down 1 ')
 xdotool mousemove --window "$wid" $p keydown ctrl mousedown 1
+wait_recorded 'down 1 ' $((downs + 1))
 sleep 0.3
+moves=$(recorded 'move 1 ')
 for dx in 20 40 60 80 100 120; do
   xdotool mousemove --window "$wid" $(awk -v p="$p" -v d="$dx" 'BEGIN { split(p, a, " "); printf "%d %d", a[1] - d, a[2] }')
+  moves=$((moves + 1))
+  wait_recorded 'move 1 ' $moves
   sleep 0.15
 done
 sleep 0.3
+ups=$(recorded 'up 1')
 xdotool mouseup 1 keyup ctrl
+wait_recorded 'up 1' $((ups + 1))
 sleep 1
 # Ctrl + wheel down: closer still.
 xdotool mousemove --window "$wid" $p keydown ctrl
-for _ in 1 2 3; do xdotool click 5; sleep 0.1; done
+for _ in 1 2 3; do
+  xdotool click 5
+  moves=$((moves + 1))
+  wait_recorded 'move 1 ' $moves
+  sleep 0.1
+done
 xdotool keyup ctrl
 sleep 1
+# F saves the frame; once it is there the app has taken every input before it.
 xdotool key F
-sleep 0.5
+for _ in $(seq 1 $((100 * patience))); do
+  [ -n "$(ls -A "$out/shots" 2>/dev/null)" ] && break
+  sleep 0.1
+done
+[ -n "$(ls -A "$out/shots" 2>/dev/null)" ] || fail "no frame saved after F"
 import -window root "$out/session.png"
 kill -TERM "$play"
 wait "$play" || fail "play exited with $?"

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "render_test_support.h"
+#include "support/temp_folder.h"
 
 namespace engine {
 namespace {
@@ -227,13 +228,14 @@ TEST(TextRendering, AMissingFontDrawsNoTextAndSaysWhichFile) {
 }
 
 TEST(TextRendering, AnUnreadableFontSaysWhichFile) {
-  const std::string path = (std::filesystem::temp_directory_path() / "velkin_broken_font.ttc").string();
-  std::ofstream(path, std::ios::binary) << "not a font at all";
+  // A folder of its own: other runs of this suite (the other build, another checkout) may be
+  // writing and removing their broken font at the same moment.
+  ::test::TempFolder folder;
+  const std::string path = folder.Write("velkin_broken_font.ttc", "not a font at all").string();
   std::string error;
   FrameRendererOptions options;
   options.regularFont = path;
   auto renderer = FrameRenderer::Create(options, &error);
-  std::filesystem::remove(path);
   if (!renderer) GTEST_SKIP() << "no OpenGL ES 3 renderer here: " << error;
   EXPECT_EQ(renderer->TextError().rfind("font file " + path + " cannot be read: ", 0), 0u)
       << renderer->TextError();

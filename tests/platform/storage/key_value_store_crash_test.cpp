@@ -113,11 +113,12 @@ TEST(KeyValueStoreCrash, KilledWriterLeavesEveryFlushedValue) {
     ASSERT_TRUE(writer.Started());
     std::int32_t reported = stored;
     // Every other writer is let flush once before its random moment comes, so that most kills fall
-    // among flushes however slowly a loaded machine starts a process.
+    // among flushes however slowly a loaded machine starts a process. These rounds alone make the
+    // half asked for below, so the wait is long: a synced write on a busy disk may take seconds.
     if (iteration % 2 == 1) {
       std::int32_t counter = 0;
       pollfd pfd{writer.ReadFd(), POLLIN, 0};
-      if (::poll(&pfd, 1, 10000) > 0 && ::read(writer.ReadFd(), &counter, sizeof counter) == sizeof counter)
+      if (::poll(&pfd, 1, 120000) > 0 && ::read(writer.ReadFd(), &counter, sizeof counter) == sizeof counter)
         reported = counter;
     }
     auto deadline =
