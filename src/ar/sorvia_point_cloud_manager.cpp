@@ -63,12 +63,11 @@ void SorviaPointCloudManager::Draw(std::span<const glm::vec3> points) {
   // Only the shortfall is emitted: the earlier pass's particles are reused, all but their positions
   // being the system's start values either way.
   if (ps->ParticleCount() < n) ps->Emit(n - ps->ParticleCount());
-  std::vector<engine::Particle> particles(static_cast<size_t>(n));
-  particles.resize(static_cast<size_t>(ps->GetParticles(particles)));
   ps->Pause();
+  // Moved in place: a cloud frame copies no particle and allocates nothing.
+  std::vector<engine::Particle>& particles = ps->MutableParticles();
+  if (particles.size() > static_cast<size_t>(n)) particles.resize(static_cast<size_t>(n));
   for (size_t i = 0; i < particles.size(); ++i) particles[i].position = points[i];
-  // Handed over, not copied: the one array this pass allocates becomes the system's.
-  ps->SetParticles(std::move(particles));
 }
 
 }  // namespace Ravo::manager

@@ -40,8 +40,8 @@ void ArBridge::RunArPhase() {
   service_.Tick(engine_.GetTime().FrameCount(), engine_.GetTime().Seconds());
   // Followers may come and go while others follow (a handler may destroy an anchor's object).
   std::erase_if(followers_, [](ComponentHandle h) { return !h; });
-  const std::vector<ComponentHandle> followers = followers_;
-  for (ComponentHandle h : followers) {
+  following_.assign(followers_.begin(), followers_.end());  // reuses its room
+  for (ComponentHandle h : following_) {
     Component* c = h.Get();
     if (!c || !c->IsActiveAndEnabled()) continue;
     if (auto* f = dynamic_cast<ArFollower*>(c)) Guarded("AR follower", [&] { f->FollowArService(service_); });

@@ -53,6 +53,7 @@ class ArBridge {
   Engine& engine_;
   ArService& service_;
   std::vector<ComponentHandle> followers_;
+  std::vector<ComponentHandle> following_;  // this frame's followers, as RunArPhase goes through them
   ArConnection pause_;
 };
 

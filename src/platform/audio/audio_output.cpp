@@ -119,9 +119,10 @@ void AudioOutput::VolumeChanged(const AudioSource& source, float volume) {
 }
 
 void AudioOutput::SettleSources() {
-  std::vector<ComponentHandle> sources;
-  for (const auto& o : open_) sources.push_back(o.source);
-  for (const auto& h : sources) {
+  // Every frame: the list is a member so that its room is reused.
+  settling_.clear();
+  for (const auto& o : open_) settling_.push_back(o.source);
+  for (const auto& h : settling_) {
     if (auto* s = dynamic_cast<AudioSource*>(h.Get())) {
       s->Settle();
       continue;

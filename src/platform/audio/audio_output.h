@@ -102,6 +102,7 @@ class AudioOutput {
     size_t record;
   };
   std::vector<Open> open_;  // sounding sources, in the order they started
+  std::vector<ComponentHandle> settling_;  // SettleSources' list of the sources it settles
   Open* FindOpen(const AudioSource& source);
   struct KeptClip {
     std::weak_ptr<AudioClip> from;

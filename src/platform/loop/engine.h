@@ -121,6 +121,14 @@ class Engine {
   }
   ObjectHandle FindWithTag(std::string_view tag) const;
   std::vector<ObjectHandle> FindObjectsWithTag(std::string_view tag) const;
+  // The first active object with the tag, in creation order, that `accept` takes; null when none.
+  // Builds nothing, for lookups made every frame.
+  template <class F>
+  Object* FirstObjectWithTag(std::string_view tag, F&& accept) const {
+    for (Object* o : objectsInOrder_)
+      if (o && o->ActiveInHierarchy() && o->Tag() == tag && accept(*o)) return o;
+    return nullptr;
+  }
   // An active root object by name, or a path "Root/Child/Name".
   ObjectHandle FindByPath(std::string_view path) const;
   std::vector<ObjectHandle> RootObjects() const;

@@ -81,7 +81,7 @@ void PhysicsWorld::Remove(Collider& c) {
   std::vector<Pair> ended;
   for (const Pair& p : pairs_)
     if (p.x.Get() == &c || p.y.Get() == &c) ended.push_back(p);
-  for (const Pair& p : ended) pairs_.erase(p);
+  std::erase_if(pairs_, [&](const Pair& p) { return Holds(ended, p); });
   for (const Pair& p : ended) Deliver(p, true);
 }
 
@@ -110,16 +110,10 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& rayIn, float maxDista
 }
 
 void PhysicsWorld::Step() {
-  struct Entry {
-    Collider* collider;
-    const WorldShape* shape;  // kept by the collider; nothing runs that could change it until delivery
-    bool trigger;
-    bool bodyKnown = false;
-    ObjectHandle body;
-  };
-  std::vector<Entry> live;
-  std::vector<size_t> triggers;
-  live.reserve(colliders_.size());
+  // Every list is a member whose room the next step reuses: a step allocates nothing once the
+  // lists have grown to the scene's size.
+  live_.clear();
+  triggers_.clear();
   bool stale = false;
   Collider::ChainMemo memo;
   for (const Ref<Collider>& ref : colliders_) {
@@ -128,8 +122,8 @@ void PhysicsWorld::Step() {
       stale = true;
       continue;
     }
-    if (c->isTrigger) triggers.push_back(live.size());
-    live.push_back({c, &c->Shape(&memo), c->isTrigger});
+    if (c->isTrigger) triggers_.push_back(live_.size());
+    live_.push_back({c, &c->Shape(&memo), c->isTrigger, false, {}});
   }
   if (stale) {
     // A collider went without leaving (it never should): drop it and renumber the rest.
@@ -144,34 +138,39 @@ void PhysicsWorld::Step() {
     return e.body;
   };
 
-  std::unordered_set<Pair, PairHash> now;
-  std::vector<Pair> stays;
-  for (size_t t : triggers) {
-    for (size_t j = 0; j < live.size(); ++j) {
-      if (j == t || (live[j].trigger && j < t)) continue;  // two triggers pair once
-      Entry& a = live[t];
-      Entry& b = live[j];
+  now_.clear();  // in the order found: the order "stay" is delivered in
+  for (size_t t : triggers_) {
+    for (size_t j = 0; j < live_.size(); ++j) {
+      if (j == t || (live_[j].trigger && j < t)) continue;  // two triggers pair once
+      Entry& a = live_[t];
+      Entry& b = live_[j];
       if (&a.collider->GetObject() == &b.collider->GetObject()) continue;
       if (!BoundsOverlap(*a.shape, *b.shape) || !Overlap(*a.shape, *b.shape)) continue;
       const ObjectHandle bodyA = bodyOf(a), bodyB = bodyOf(b);
       if (!bodyA && !bodyB) continue;
       if (bodyA && bodyA == bodyB) continue;
       Pair p = MakePair(*a.collider, *b.collider);
-      if (now.insert(p).second) stays.push_back(p);
+      if (!Holds(now_, p)) now_.push_back(p);
     }
   }
-  std::vector<Pair> ended;
+  ended_.clear();
   for (const Pair& p : pairs_)
-    if (!now.count(p)) ended.push_back(p);
-  pairs_ = std::move(now);
+    if (!Holds(now_, p)) ended_.push_back(p);
+  pairs_.swap(now_);
+  stays_.assign(pairs_.begin(), pairs_.end());  // handlers may end pairs while these are delivered
+  endedNow_.swap(ended_);
 
-  for (const Pair& p : stays) Deliver(p, false);
-  for (const Pair& p : ended) Deliver(p, true);
+  for (const Pair& p : stays_) Deliver(p, false);
+  for (const Pair& p : endedNow_) Deliver(p, true);
+}
+
+bool PhysicsWorld::Holds(const std::vector<Pair>& pairs, const Pair& p) {
+  return std::find(pairs.begin(), pairs.end(), p) != pairs.end();
 }
 
 void PhysicsWorld::Deliver(const Pair& pair, bool exit) {
   // Handlers may disable or destroy colliders and so end pairs: check again after each call.
-  auto current = [&] { return pair.x && pair.y && (exit || pairs_.count(pair)); };
+  auto current = [&] { return pair.x && pair.y && (exit || Holds(pairs_, pair)); };
   auto notify = [&](const Ref<Collider>& selfRef, const Ref<Collider>& otherRef) {
     if (!current()) return;
     const ObjectHandle objectHandle = selfRef->GetObjectHandle();
@@ -183,7 +182,8 @@ void PhysicsWorld::Deliver(const Pair& pair, bool exit) {
       auto* listener = dynamic_cast<TriggerListener*>(comp);
       if (!listener) continue;
       Collider& other = *otherRef;
-      Guarded(fmt::format("{}.{}", comp->TypeName(), exit ? "OnTriggerExit" : "OnTriggerStay"), [&] {
+      const auto where = [&] { return fmt::format("{}.{}", comp->TypeName(), exit ? "OnTriggerExit" : "OnTriggerStay"); };
+      GuardedLazy(where, [&] {
         if (exit)
           listener->OnTriggerExit(other);
         else

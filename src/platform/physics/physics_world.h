@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/object/handle.h"
@@ -23,6 +22,7 @@ namespace engine {
 
 class Collider;
 class Engine;
+struct WorldShape;
 
 class PhysicsWorld {
  public:
@@ -54,14 +54,24 @@ class PhysicsWorld {
     std::uint64_t Key() const;
     friend bool operator==(const Pair& p, const Pair& q) { return p.Key() == q.Key(); }
   };
-  struct PairHash {
-    size_t operator()(const Pair& p) const { return std::hash<std::uint64_t>()(p.Key()); }
+  struct Entry {
+    Collider* collider;
+    const WorldShape* shape;  // kept by the collider; nothing runs that could change it until delivery
+    bool trigger;
+    bool bodyKnown = false;
+    ObjectHandle body;
   };
+  // A handful of pairs overlap at a time: a list searched end to end beats a hash set's nodes.
+  static bool Holds(const std::vector<Pair>& pairs, const Pair& p);
   static Pair MakePair(Collider& a, Collider& b);
   void Deliver(const Pair& pair, bool exit);
 
   std::vector<Ref<Collider>> colliders_;
-  std::unordered_set<Pair, PairHash> pairs_;  // overlapping after the last step
+  std::vector<Pair> pairs_;  // overlapping after the last step
+  // Step's lists, kept for their room.
+  std::vector<Entry> live_;
+  std::vector<size_t> triggers_;
+  std::vector<Pair> now_, ended_, stays_, endedNow_;
 };
 
 }  // namespace engine

@@ -9,16 +9,30 @@
 
 namespace engine {
 
+namespace {
+
+Camera* EnabledCameraOn(const Object& o) {
+  for (const auto& c : o.Components())
+    if (auto* camera = dynamic_cast<Camera*>(c.get()); camera && camera->IsActiveAndEnabled()) return camera;
+  return nullptr;
+}
+
+}  // namespace
+
 Camera* Camera::Main() {
   Engine* e = Engine::Current();
   if (!e) return nullptr;
-  for (ObjectHandle h : e->FindObjectsWithTag(kMainCameraTag)) {
-    Object* o = h.Get();
-    if (!o) continue;
-    for (Camera* c : o->GetComponents<Camera>())
-      if (c->IsActiveAndEnabled()) return c;
-  }
-  return nullptr;
+  // Asked several times a frame: the last answer holds while it is still an enabled camera on an
+  // active tagged object (its handle reads empty once it is destroyed). Handles are unique across
+  // engines, so one from another engine never resolves here.
+  thread_local ComponentHandle cached;
+  if (auto* c = static_cast<Camera*>(cached.Get());
+      c && c->IsActiveAndEnabled() && c->GetObject().CompareTag(kMainCameraTag))
+    return c;
+  Camera* found = nullptr;
+  e->FirstObjectWithTag(kMainCameraTag, [&](const Object& o) { return (found = EnabledCameraOn(o)) != nullptr; });
+  cached = found ? found->Handle() : ComponentHandle();
+  return found;
 }
 
 float Camera::Aspect() const {

@@ -9,13 +9,27 @@
 
 namespace engine {
 
+namespace {
+
+// Every system on the object and below it, in the order GetComponentsInChildren gives, without
+// gathering them into a list (the point cloud pauses its system on every cloud frame).
+template <class F>
+void ForEachSystemBelow(Object& o, F& f) {
+  for (const auto& c : o.Components())
+    if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) f(*ps);
+  for (const ObjectHandle& child : o.GetTransform().Children())
+    if (Object* below = child.Get()) ForEachSystemBelow(*below, f);
+}
+
+}  // namespace
+
 template <class F>
 void ParticleSystem::ForSelfAndChildren(bool withChildren, F f) {
   if (!withChildren) {
     f(*this);
     return;
   }
-  for (ParticleSystem* ps : GetObject().GetComponentsInChildren<ParticleSystem>(true)) f(*ps);
+  ForEachSystemBelow(GetObject(), f);
 }
 
 void ParticleSystem::Play(bool withChildren) {

@@ -59,6 +59,8 @@ class ParticleSystem : public Component {
   // particles every frame).
   void SetParticles(std::vector<Particle>&& particles);
   const std::vector<Particle>& Particles() const { return particles_; }
+  // The particles to change in place; growing them past maxParticles is the caller's fault.
+  std::vector<Particle>& MutableParticles() { return particles_; }
 
   float Time() const { return time_; }
   void SetTime(float seconds);

@@ -21,4 +21,18 @@ bool Guarded(std::string_view where, F&& f) noexcept {
   return false;
 }
 
+// Guarded for calls made every frame: `where()` makes the name only when `f` throws.
+template <class W, class F>
+bool GuardedLazy(W&& where, F&& f) noexcept {
+  try {
+    std::forward<F>(f)();
+    return true;
+  } catch (const std::exception& e) {
+    ReportUnhandled(where(), e.what());
+  } catch (...) {
+    ReportUnhandled(where(), "unknown exception");
+  }
+  return false;
+}
+
 }  // namespace engine

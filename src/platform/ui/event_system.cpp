@@ -165,11 +165,13 @@ void EventSystem::Hover(Pointer& p, glm::vec2 position) {
   p.position = position;
   const UiHit hit = Raycast(position);
   p.overUi = static_cast<bool>(hit);
-  std::vector<ObjectHandle> chain;
-  for (Object* o = hit.object.Get(); o; o = o->GetTransform().Parent().Get()) chain.push_back(o->Handle());
-  const auto left = std::exchange(p.hovered, std::move(chain));
+  // Runs every frame the mouse is down: the lists trade places instead of being made anew.
+  hoverChain_.clear();
+  for (Object* o = hit.object.Get(); o; o = o->GetTransform().Parent().Get()) hoverChain_.push_back(o->Handle());
+  hoverLeft_.swap(p.hovered);
+  p.hovered.swap(hoverChain_);
   const PointerEventData e{p.id, position};
-  for (const ObjectHandle& h : left)
+  for (const ObjectHandle& h : hoverLeft_)
     if (std::find(p.hovered.begin(), p.hovered.end(), h) == p.hovered.end())
       Deliver(h, "pointer exit", [&](PointerReceiver& r) { r.HandlePointerExit(e); });
 }

@@ -72,6 +72,7 @@ class EventSystem {
   Engine& engine_;
   std::shared_ptr<EventSystem*> self_;  // the input hook's way back here; cleared when gone
   std::vector<Pointer> touches_;
+  std::vector<ObjectHandle> hoverChain_, hoverLeft_;  // Hover's lists, kept for their room
   Pointer mouse_;
 };
 
