@@ -7,6 +7,9 @@
 
 inline std::atomic<long long> g_allocations{0};
 
+// The deletes pair with the operator new below, which takes its memory from malloc.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t n) {
   ++g_allocations;
   if (void* p = std::malloc(n ? n : 1)) return p;

@@ -30,13 +30,35 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself and says which (several of these may run at once).
-Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 $((100 * patience))); do [ -s "$out/display" ] && break; sleep 0.1; done
-[ -s "$out/display" ] || { echo "xvfb session: Xvfb did not start" >&2; cat "$out/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -1 "$out/display")"
-for _ in $(seq 1 $((100 * patience))); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+# A display of our own: several of these sessions may start at once (both builds, other checkouts).
+# Left to pick a free display itself (-displayfd alone), two servers starting together can settle on
+# the same one; given a number, a server whose number is taken exits at once, leaving the other be.
+# So each try takes a random number, and the server counts as started once it has said it is ready
+# (-displayfd), is still running and answers.
+start_xvfb() {
+  local n
+  for _ in $(seq 1 10); do
+    n=$((100 + RANDOM % 30000))
+    : >"$out/display"
+    Xvfb ":$n" -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
+    xvfb=$!
+    pids+=("$xvfb")
+    for _ in $(seq 1 $((100 * patience))); do
+      kill -0 "$xvfb" 2>/dev/null || break
+      if [ -s "$out/display" ] && DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1 && kill -0 "$xvfb" 2>/dev/null; then
+        export DISPLAY=":$n"
+        return 0
+      fi
+      sleep 0.1
+    done
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    echo "xvfb session: no X server on :$n; another number:" >&2
+    tail -3 "$out/xvfb.log" >&2
+  done
+  return 1
+}
+start_xvfb || { echo "xvfb session: Xvfb did not start" >&2; exit 1; }
 
 # No sound card here: SDL's disk driver takes the live sound as a speaker would, into a file.
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/sound.f32" "$sim" play --fresh --data "$out/data-live" --window 900x900 --record "$rec" \

@@ -62,6 +62,7 @@ Engine::Engine(EngineOptions options) : options_(options) {
   g_current = this;
   time_.SetTargetFrameRate(options_.targetFrameRate);
   tweens_ = std::make_unique<TweenRunner>([this] { return time_.Seconds(); });
+  refreshChildren_.reserve(256);  // deeper than any shipped hierarchy: activation never grows it
 }
 
 Engine::~Engine() {
@@ -210,10 +211,10 @@ void Engine::SetComponentActive(Component& c, bool active) {
   }
   if (active && !c.enabledCalled_) {
     c.enabledCalled_ = true;
-    Guarded(StepName(c, "OnEnable"), [&] { c.OnEnable(); });
+    GuardedStep(c, "OnEnable", [&] { c.OnEnable(); });  // timelines switch objects on and off
   } else if (!active && c.enabledCalled_) {
     c.enabledCalled_ = false;
-    Guarded(StepName(c, "OnDisable"), [&] { c.OnDisable(); });
+    GuardedStep(c, "OnDisable", [&] { c.OnDisable(); });
   }
 }
 
@@ -237,9 +238,16 @@ void Engine::RefreshActive(Object& o, bool parentActive) {
     }
     if (!self) return;
   }
-  auto children = o.transform_.children_;
-  for (auto& child : children)
+  // The children as they were, should a step reparent one: kept on a stack that every level of
+  // this walk shares, so that activating a hierarchy allocates nothing once it has grown.
+  const size_t base = refreshChildren_.size();
+  const size_t count = o.transform_.children_.size();
+  refreshChildren_.insert(refreshChildren_.end(), o.transform_.children_.begin(), o.transform_.children_.end());
+  for (size_t i = base; i < base + count; ++i) {
+    const ObjectHandle child = refreshChildren_[i];
     if (Object* ch = child.Get()) RefreshActive(*ch, active);
+  }
+  refreshChildren_.resize(base);
 }
 
 void Engine::BeginCreationBatch() { ++batchDepth_; }

@@ -216,6 +216,7 @@ class Engine {
   bool allDirty_ = false;
   std::vector<ComponentHandle> pendingFirstFrame_;
   std::vector<ComponentHandle> runningFirstFrame_;  // this frame's, while they run
+  std::vector<ObjectHandle> refreshChildren_;       // RefreshActive's stack of children
   std::vector<ObjectHandle> destroyQueue_;
   std::vector<ComponentHandle> componentDestroyQueue_;
 

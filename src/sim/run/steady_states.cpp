@@ -90,7 +90,8 @@ const std::vector<SteadyState>& SteadyStates() {
 void PrintTo(const SteadyState& state, std::ostream* out) { *out << state.name; }
 
 std::unique_ptr<SteadyStateRun> SteadyStateRun::Start(const SteadyState& state, const std::string& dataFolder,
-                                                      std::string* error) {
+                                                      std::string* error,
+                                                      const std::function<void(SimOptions&)>& adjust) {
   std::vector<ScriptError> errors;
   const Script script = ParseScript(std::string(state.script), std::string(state.name), errors);
   if (!errors.empty()) {
@@ -101,6 +102,7 @@ std::unique_ptr<SteadyStateRun> SteadyStateRun::Start(const SteadyState& state, 
   options.device = DeviceProfile::For(engine::RuntimePlatform::Android, dataFolder);
   options.fresh = true;
   options.logEnabled = false;
+  if (adjust) adjust(options);
   std::unique_ptr<SteadyStateRun> run(new SteadyStateRun());
   run->session_ = RunSession::Start(options, run->trace_, error);
   if (!run->session_) return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // The app brought into each of its steady states through a run session, as a first play on
 // Android reaches them: for the tests and benchmarks that look at a frame once nothing changes.
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -24,8 +25,10 @@ void PrintTo(const SteadyState& state, std::ostream* out);
 class SteadyStateRun {
  public:
   // Null with the error when the app cannot be started or the script does not reach the state.
+  // `adjust` may change the options (the room, the AR service) before the app starts.
   static std::unique_ptr<SteadyStateRun> Start(const SteadyState& state, const std::string& dataFolder,
-                                               std::string* error);
+                                               std::string* error,
+                                               const std::function<void(SimOptions&)>& adjust = {});
   ~SteadyStateRun();
   // One frame of the app: the engine's frame with the simulated phone's share in it (input, the AR
   // service), without the run session's trace and checks after it.
