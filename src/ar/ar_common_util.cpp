@@ -63,7 +63,8 @@ void ARCommonUtil::VelkinTapWakeUpFunc(bool touchOk) {
   const engine::InputState& input = GetEngine().GetInput();
   const glm::vec2 pointer = input.touches.empty() ? input.mousePosition : input.touches.front().position;
   const engine::Ray ray = camera->ScreenPointToRay(pointer);
-  if (!engine::Physics::Raycast(ray, engine::Physics::kInfinity, engine::MaskOf(engine::kLayerARVelkin)))
+  if (!engine::Physics::Raycast(ray, engine::Physics::kInfinity,
+                                utility::WithoutHiddenWorld(engine::MaskOf(engine::kLayerARVelkin))))
     return;
   if (SorviaTimeLineManager* director = SorviaTimeLineManager::Slot()) director->SetElvarnWakeFlag(true);
 }
@@ -86,7 +87,10 @@ void ARCommonUtil::AnchorRaycastNotHit(bool notDetected, bool trackingLost) {
 bool ARCommonUtil::RaycastARObjectCheck() {
   engine::Camera* camera = engine::Camera::Main();
   if (!camera) return false;
-  const auto hit = engine::Physics::Raycast(camera->ScreenPointToRay(ScreenCentre(GetEngine())));
+  // The abandoned world's chair and table are hidden: a tap on the floor behind them places it.
+  const auto hit = engine::Physics::Raycast(camera->ScreenPointToRay(ScreenCentre(GetEngine())),
+                                            engine::Physics::kInfinity,
+                                            utility::WithoutHiddenWorld(engine::kDefaultRaycastLayers));
   if (!hit || !hit->collider->GetObject().CompareTag("ARObject")) return false;
   engine::Log::Debug(
       "オブジェクトの作成をキャンセル　理由：ARObjectがRaycast上に存在したため "

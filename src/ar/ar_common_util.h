@@ -21,6 +21,9 @@ class ARCommonUtil : public SingletonBehaviour<ARCommonUtil> {
  public:
   // True from the frame after a touch began off every UI control until that touch ends.
   bool GetTouchOkFlg() const { return isTouchOK; }
+  // The touch is spent (a tap that placed the world): nothing else this frame takes it as a touch on
+  // the view, until the next one begins.
+  void UseUpTouch() { isTouchOK = false; }
   // A touch (or click) whose ray hits the character's layer wakes him.
   void VelkinTapWakeUpFunc(bool touchOk);
 

@@ -38,8 +38,11 @@ void ARKitManager::OnDestroy() {
 }
 
 void ARKitManager::CommonSetup() {
+  // Counted by frame number: the stream also delivers the set-up frame itself, which is not one of
+  // the frames after set-up.
+  const long long setupFrame = GetEngine().GetTime().FrameCount();
   Own(engine::EveryUpdate()
-          .Skip(kPermissionGraceFrames)
+          .Where([setupFrame](long long frame) { return frame > setupFrame + kPermissionGraceFrames; })
           .Where([](long long) { return !native::NativeUtiliOS::IsCameraPermissionAuthorized(); })
           .First()
           .Subscribe([this](long long) {

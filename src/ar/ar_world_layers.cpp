@@ -18,6 +18,12 @@ void HideARWorldLayers() {
   if (engine::Camera* camera = engine::Camera::Main()) camera->HideLayers(kWorldLayers);
 }
 
+engine::LayerMask WithoutHiddenWorld(engine::LayerMask mask) {
+  engine::Camera* camera = engine::Camera::Main();
+  if (!camera) return mask;
+  return mask & ~(kWorldLayers & ~camera->cullingMask);
+}
+
 bool ARWorldLayersShown() {
   engine::Camera* camera = engine::Camera::Main();
   return camera && (camera->cullingMask & kWorldLayers) == kWorldLayers;

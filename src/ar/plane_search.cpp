@@ -76,6 +76,9 @@ void PlaneSearch::WatchPlacementTap(engine::Component& owner, std::function<void
                   if (!util.GetTouchOkFlg()) return;        // it began on a UI control
                   if (util.RaycastARObjectCheck()) return;  // a tap on the character
                   place();
+                  // The world that comes back under the finger must not take the same tap as a
+                  // touch on his head or hand, nor as the wake-up tap.
+                  util.UseUpTouch();
                 }));
 }
 

@@ -17,8 +17,8 @@ void SorviaPointCloudManager::OnFirstFrame() {
         engine::Ref<engine::ParticleSystem>(made->GetComponentInChildren<engine::ParticleSystem>(true));
   if (!particleSystem)
     engine::Log::Warning("SorviaPointCloudManager: \"{}\" has no particle system", particlePrefab.name);
-  drawPointCloud = false;
-  arkitPointCloudData.reset();
+  // A resume that came before this step stands (the particles exist only from here on).
+  if (particleSystem && drawPointCloud) particleSystem->GetObject().SetActive(true);
 
   const PLATFORM platform = utility::RunningPlatform();
   if (platform == PLATFORM::ANDROID || platform == PLATFORM::EDITOR) {

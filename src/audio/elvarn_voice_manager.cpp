@@ -12,7 +12,6 @@ void ElvarnVoiceManager::DescribeFields(engine::Fields<ElvarnVoiceManager>& f) {
 void ElvarnVoiceManager::OnFirstFrame() {
   if (engine::AudioSource* source = elvarnAudioSource.Get())
     lipSync = engine::Ref<Ravo::elvarn::RavoLipSync>(source->GetObject().GetComponent<Ravo::elvarn::RavoLipSync>());
-  isPause = false;
 }
 
 void ElvarnVoiceManager::PlayVoice(const std::string& resourceName) {

@@ -4,6 +4,7 @@
 #include <glm/geometric.hpp>
 
 #include "ar/ar_common_util.h"
+#include "ar/ar_world_layers.h"
 #include "ar/camera_info_manager.h"
 #include "ar/pinch_manager.h"
 #include "audio/volume_manager.h"
@@ -203,7 +204,7 @@ bool ElvarnController::CheckCharactorTouch(engine::RaycastHit& hit) const {
   const engine::Camera* camera = engine::Camera::Main();
   if (!camera) return false;
   auto found = engine::Physics::Raycast(camera->ScreenPointToRay(touch.position), engine::Physics::kInfinity,
-                                        engine::MaskOf(engine::kLayerARVelkin));
+                                        utility::WithoutHiddenWorld(engine::MaskOf(engine::kLayerARVelkin)));
   if (!found) return false;
   hit = *found;
   return true;

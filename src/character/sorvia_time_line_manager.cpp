@@ -53,8 +53,6 @@ void SorviaTimeLineManager::OnFirstFrame() {
   SorviaStateManager* state = SorviaStateManager::Slot();
   const bool marker = state && state->GetARMode() == AR_MODE::MARKER;
   LoadTimeline(marker ? "Idle" : "Sleep", true);
-  elvarnWakeFlg = false;
-  elvarnWhisperCheckFlg = false;
   if (state) {
     Own(state->OnChangeSorviaStateObservable.Subscribe([this](SORVIA_STATE s) { OnStateDelivered(s); }));
     if (!marker) {

@@ -18,8 +18,9 @@ void SubPopup::DescribeFields(engine::Fields<SubPopup>& f) {
 }
 
 void SubPopup::OnFirstFrame() {
-  showTextType = SUBPOPUP_TEXT::NONE;
-  GetObject().SetActive(false);
+  // The bar starts hidden unless a manager has already asked for a hint (set-up steps run in no
+  // promised order).
+  if (showTextType == SUBPOPUP_TEXT::NONE) GetObject().SetActive(false);
 }
 
 void SubPopup::ShowSubPopup(SUBPOPUP_TEXT txtType) {

@@ -1,5 +1,6 @@
 #include "world/portal_manager.h"
 
+#include "core/sorvia_state_manager.h"
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
@@ -25,11 +26,18 @@ void PortalManager::OnTriggerStay(engine::Collider& other) {
     engine::Log::Debug("bgの中に入ってるよー");
   } else {
     if (bg) bg->SetAnotherWorldStencil();
-    if (character) character->SetAnotherWorldStencil();
+    // On the room side he stands in the room with the user and is drawn everywhere, not only inside
+    // the opening; while he walks home into the other world the leave motion owns his stencil.
+    if (character && !Leaving()) character->SetRealWorldStencil();
     engine::Log::Debug("bgの外に入ってるよー");
   }
   if (bg) bg->SetPlayerInsideFlg(inside);
   if (engine::Object* walls = bgCollider.Get()) walls->SetActive(inside);
+}
+
+bool PortalManager::Leaving() {
+  const SorviaStateManager* state = SorviaStateManager::Slot();
+  return state && state->SorviaState == SORVIA_STATE::VELKIN_RETURN;
 }
 
 void PortalManager::ResetToOutside() {

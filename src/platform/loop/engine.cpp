@@ -334,23 +334,21 @@ void Engine::SendApplicationPause(bool paused) {
   }
 }
 
+// A first-frame step belongs to the frame after its creation step, not to the component being
+// active then. One that was deactivated (or disabled) since its creation still runs here: held back
+// until it was active again, it would run after others had already set it up (shown a hint, resumed
+// a cloud) and undo that.
 void Engine::RunFirstFrameSteps() {
-  // The two lists are members so that a frame reuses their room: components waiting to become
-  // active stay queued every frame without a new list.
-  firstFrameRun_.swap(pendingFirstFrame_);
-  firstFrameLater_.clear();
-  for (auto& h : firstFrameRun_) {
+  if (pendingFirstFrame_.empty()) return;
+  // Steps may create components, which queue for the next frame: swap, keeping both buffers' room.
+  runningFirstFrame_.swap(pendingFirstFrame_);
+  for (auto& h : runningFirstFrame_) {
     Component* c = Find(h);
     if (!c || c->started_ || c->markedForDestroy_) continue;
-    if (!c->IsActiveAndEnabled()) {
-      firstFrameLater_.push_back(h);  // runs once it is active and enabled
-      continue;
-    }
     c->started_ = true;
     Guarded(StepName(*c, "OnFirstFrame"), [&] { c->OnFirstFrame(); });
   }
-  firstFrameRun_.clear();
-  pendingFirstFrame_.insert(pendingFirstFrame_.begin(), firstFrameLater_.begin(), firstFrameLater_.end());
+  runningFirstFrame_.clear();
 }
 
 void Engine::RunUpdates(bool late) {

@@ -215,8 +215,8 @@ class Engine {
   std::vector<Component*> all_;                        // creation order; null once removed
   bool allDirty_ = false;
   std::vector<ComponentHandle> pendingFirstFrame_;
-  std::vector<ComponentHandle> firstFrameRun_, firstFrameLater_;  // RunFirstFrameSteps' reused lists
-  std::vector<ObjectHandle> refreshChildren_;                     // RefreshActive's stack of children
+  std::vector<ComponentHandle> runningFirstFrame_;  // this frame's, while they run
+  std::vector<ObjectHandle> refreshChildren_;       // RefreshActive's stack of children
   std::vector<ObjectHandle> destroyQueue_;
   std::vector<ComponentHandle> componentDestroyQueue_;
 

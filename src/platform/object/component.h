@@ -5,7 +5,9 @@
 //   OnCreate      once, when the object is first active in the hierarchy (for scene and template
 //                 objects: after the whole tree exists)
 //   OnEnable      after OnCreate, and whenever it becomes active and enabled again
-//   OnFirstFrame  once, before its first OnUpdate, in the frame after creation
+//   OnFirstFrame  once, before its first OnUpdate, in the frame after creation: also when the
+//                 component has been deactivated or disabled since (it is a set-up step, and
+//                 held back it would undo what others set on the component in the meantime)
 //   OnUpdate      every frame while active and enabled
 //   OnLateUpdate  every frame after all updates and the timeline and tween phases
 //   OnDisable     when it stops being active and enabled
@@ -39,6 +41,7 @@ class Component {
   void SetEnabled(bool enabled);
   bool IsActiveAndEnabled() const { return enabled_ && object_->ActiveInHierarchy(); }
   bool Created() const { return created_; }
+  bool Started() const { return started_; }  // its first-frame step has run
 
   // Subscriptions that end when this component is destroyed (not when it is disabled).
   void Own(Subscription s) { owned_.Add(std::move(s)); }

@@ -5,9 +5,14 @@
 #include <GLES3/gl3.h>
 #include <fmt/format.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -17,6 +22,7 @@ namespace {
 // so a display is only terminated when its last renderer goes.
 std::mutex gDisplayMutex;
 std::map<EGLDisplay, int> gDisplayUsers;
+std::vector<EglContext*> gLiveContexts;  // under gDisplayMutex
 
 bool HasExtension(const char* list, const char* name) {
   if (!list) return false;
@@ -50,6 +56,42 @@ std::string EglErrorName(EGLint e) {
     default:
       return fmt::format("EGL error 0x{:04X}", e);
   }
+}
+
+// Keeps the GL driver that EGL loaded (Mesa's *_dri.so, libgallium) loaded until the process ends.
+// EGL unloads it when its last display is terminated and loads it again for the next renderer:
+// slow (the software driver carries LLVM), and what the unloaded driver still held in its own
+// globals is then reported as leaked by the leak checker, from a module it can no longer name.
+void PinGlDriver() {
+  static std::once_flag pinned;
+  std::call_once(pinned, [] {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+          const char* name = info->dlpi_name;
+          if (!name || !*name) return 0;
+          const std::string_view path(name);
+          if (path.ends_with("_dri.so") || path.find("/libgallium") != std::string_view::npos)
+            dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);  // a reference that is never dropped
+          return 0;
+        },
+        nullptr);
+  });
+}
+
+// A process may end (std::exit, a death test's child) while a renderer is still alive. The driver's
+// worker threads (llvmpipe keeps one per core) would then still run while the leak checker stops
+// and scans every thread at exit, which it does not survive reliably ("LeakSanitizer has
+// encountered a fatal error"). So at exit every live context and display is ended here, which joins
+// those threads; handlers run in reverse order, so this comes before the leak check.
+void EndAllAtExit() {
+  std::lock_guard lock(gDisplayMutex);
+  if (gLiveContexts.empty() && gDisplayUsers.empty()) return;
+  eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  for (EglContext* c : gLiveContexts) c->EndForExit();
+  gLiveContexts.clear();
+  for (auto& [display, users] : gDisplayUsers) eglTerminate(display);
+  gDisplayUsers.clear();
+  eglReleaseThread();
 }
 
 void Release(EGLDisplay display) {
@@ -93,6 +135,7 @@ EGLContext ContextOn(EGLDisplay display, std::string* why) {
     if (!HasExtension(extensions, "EGL_KHR_no_config_context")) return fail("no OpenGL ES 3 config");
     config = nullptr;  // EGL_NO_CONFIG_KHR
   }
+  PinGlDriver();  // eglInitialize has loaded it
   const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
   EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
   if (context == EGL_NO_CONTEXT)
@@ -152,6 +195,12 @@ std::unique_ptr<EglContext> EglContext::Create(std::string* error) {
     std::unique_ptr<EglContext> out(new EglContext());
     out->display_ = display;
     out->context_ = context;
+    {
+      static std::once_flag atExit;
+      std::call_once(atExit, [] { std::atexit(EndAllAtExit); });
+      std::lock_guard lock(gDisplayMutex);
+      gLiveContexts.push_back(out.get());
+    }
     out->description_ = fmt::format("{} ({}, {})", text(GL_VERSION), text(GL_RENDERER), name);
     return out;
   }
@@ -165,7 +214,17 @@ std::unique_ptr<EglContext> EglContext::Create(std::string* error) {
   return nullptr;
 }
 
+void EglContext::EndForExit() {
+  if (display_) eglDestroyContext(static_cast<EGLDisplay>(display_), static_cast<EGLContext>(context_));
+  display_ = nullptr;  // its display is terminated with the others
+  context_ = nullptr;
+}
+
 EglContext::~EglContext() {
+  {
+    std::lock_guard lock(gDisplayMutex);
+    std::erase(gLiveContexts, this);
+  }
   if (!display_) return;
   auto display = static_cast<EGLDisplay>(display_);
   if (eglGetCurrentContext() == static_cast<EGLContext>(context_)) {

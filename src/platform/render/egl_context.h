@@ -17,6 +17,8 @@ class EglContext {
 
   bool MakeCurrent();
   const std::string& Description() const { return description_; }  // e.g. "OpenGL ES 3.2 Mesa ... (llvmpipe)"
+  // At process exit only: destroys the context, leaving this object empty (see egl_context.cpp).
+  void EndForExit();
 
  private:
   EglContext() = default;

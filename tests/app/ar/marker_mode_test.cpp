@@ -15,6 +15,7 @@
 #include "platform/object/transform.h"
 #include "platform/storage/key_value_store.h"
 #include "sim/ar/ar_room_simulation.h"
+#include "ui/sub_popup.h"
 
 namespace {
 
@@ -216,5 +217,36 @@ TEST_F(MarkerMode, NoticeOpensAtEveryStartUntilClosedOnce) {
   Frames(3);
   EXPECT_TRUE(ar_test::OpenErrorPopups().empty());
 }
+
+// The search hint is asked for on the scene's first frame, by managers whose set-up steps run in
+// whatever order the engine picks: it must stand through the search in every order, on both
+// back-ends (the phone looks away from the picture, so the search goes on).
+class MarkerSearchHint : public ar_test::ArSceneTest,
+                         public ::testing::WithParamInterface<std::tuple<RuntimePlatform, int>> {};
+
+TEST_P(MarkerSearchHint, StandsThroughTheFirstSearchWhateverTheCreationOrder) {
+  const auto [platform, seed] = GetParam();
+  if (seed > 0) options.shuffleCreationSeed = static_cast<std::uint64_t>(seed);
+  StartAr("MarkerAR", platform);
+  LookAway();
+  for (int frame = 1; frame <= 45; ++frame) {
+    Frames(1);
+    SubPopup* hint = SubPopup::Slot();
+    ASSERT_TRUE(hint);
+    ASSERT_TRUE(hint->GetObject().ActiveInHierarchy()) << "hidden on frame " << frame;
+    ASSERT_EQ(hint->showTextType, SUBPOPUP_TEXT::MARKERSEARCH) << "on frame " << frame;
+  }
+  EXPECT_EQ(State(), SORVIA_STATE::PLANE_SEARCH);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, MarkerSearchHint,
+                         ::testing::Combine(::testing::Values(RuntimePlatform::Android, RuntimePlatform::Ios),
+                                            ::testing::Range(0, 6)),
+                         [](const auto& info) {
+                           const bool ios = std::get<0>(info.param) == RuntimePlatform::Ios;
+                           const int seed = std::get<1>(info.param);
+                           return std::string(ios ? "Ios" : "Android") +
+                                  (seed ? "Shuffled" + std::to_string(seed) : std::string("FileOrder"));
+                         });
 
 }  // namespace

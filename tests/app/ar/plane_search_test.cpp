@@ -14,6 +14,9 @@
 #include "platform/ar/ar_anchor.h"
 #include "platform/ar/arcore_service.h"
 #include "platform/physics/box_collider.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/ui_rect.h"
 #include "platform/render/camera.h"
 #include "sim/ar/ar_room_simulation.h"
 #include "sim/input/scripted_input.h"
@@ -260,6 +263,97 @@ INSTANTIATE_TEST_SUITE_P(States, Replacement,
                          ::testing::Values(SORVIA_STATE::VELKIN_SUMMON, SORVIA_STATE::VELKIN_MOTION_SELECT,
                                            SORVIA_STATE::VELKIN_PLAYING_MOTION),
                          [](const auto& info) { return std::string(Ravo::manager::Name(info.param)); });
+
+// However the world was abandoned, its hidden chair and table take no part in the placement check:
+// a tap with the centre on the floor behind where the chair stood puts the world back there.
+struct Abandonment {
+  const char* name;
+  RuntimePlatform platform;
+  void (*abandon)(ar_test::ArSceneTest& test, sim::AppHost& host);
+  friend void PrintTo(const Abandonment& a, std::ostream* os) { *os << a.name; }
+};
+
+class HiddenWorld : public PlaneSearch, public ::testing::WithParamInterface<Abandonment> {
+ public:
+  void Step(int frames) { Frames(frames); }
+  void TapResetButton() {
+    engine::Object* reset = engine().FindByPath("HUD/ResetButton").Get();
+    ASSERT_TRUE(reset);
+    auto screen = engine::UiRect::Of(*reset)->GetScreenRect();
+    ASSERT_TRUE(screen);
+    Tap(screen->Center());
+  }
+};
+
+TEST_P(HiddenWorld, ItsFurnitureDoesNotStopTheReplacingTap) {
+  StartAr("AR", GetParam().platform);
+  ASSERT_TRUE(PlaceWorld());
+  // The sleeping character's chair stands from the first seconds of the summon on.
+  engine::Object* chair = World()->GetTransform().Find("Chair").Get();
+  ASSERT_TRUE(chair);
+  ASSERT_TRUE(RunUntil([&] { return chair->ActiveInHierarchy(); }, 300));
+  engine::Collider* chairCollider = chair->GetComponentInChildren<engine::Collider>();
+  ASSERT_TRUE(chairCollider);
+  const glm::vec3 chairCentre = chairCollider->GetTransform().Position();
+  GetParam().abandon(*this, *host);
+  ASSERT_EQ(State(), SORVIA_STATE::PLANE_SEARCH);
+  ASSERT_FALSE(Ravo::utility::ARWorldLayersShown());
+
+  LookAt({0.0f, 1.4f, -1.6f}, chairCentre);
+  Frames(1);  // the camera follows the phone in the AR phase
+  ASSERT_TRUE(ReachPlane());
+  auto through = engine::Physics::Raycast(engine::Camera::Main()->ScreenPointToRay(Centre()));
+  ASSERT_TRUE(through && through->collider == chairCollider) << "the centre ray passes the hidden chair";
+  TapCentre();
+  EXPECT_NE(State(), SORVIA_STATE::PLANE_SEARCH);
+  EXPECT_TRUE(Ravo::utility::ARWorldLayersShown());
+  EXPECT_FALSE(log.Contains("オブジェクトの作成をキャンセル"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, HiddenWorld,
+    ::testing::Values(Abandonment{"AndroidTrackingLoss", RuntimePlatform::Android,
+                                  [](ar_test::ArSceneTest& t, sim::AppHost& host) {
+                                    host.Ar().LoseTracking();
+                                    static_cast<HiddenWorld&>(t).Step(2);
+                                    host.Ar().RegainTracking();
+                                  }},
+                      Abandonment{"AndroidHudReset", RuntimePlatform::Android,
+                                  [](ar_test::ArSceneTest& t, sim::AppHost&) {
+                                    static_cast<HiddenWorld&>(t).TapResetButton();
+                                  }},
+                      Abandonment{"IosPause", RuntimePlatform::Ios,
+                                  [](ar_test::ArSceneTest& t, sim::AppHost& host) {
+                                    host.Ar().PauseApp();
+                                    static_cast<HiddenWorld&>(t).Step(1);
+                                    host.Ar().ResumeApp();
+                                    static_cast<HiddenWorld&>(t).Step(1);
+                                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The re-placing tap is spent by placing: seen from above, the world comes back with his head right
+// under the finger, and that same tap must not start the whisper.
+TEST_P(HiddenWorld, TheReplacingTapDoesNotTouchTheCharacter) {
+  StartAr("AR", GetParam().platform);
+  ASSERT_TRUE(PlaceWorld());
+  SetState(SORVIA_STATE::VELKIN_MOTION_SELECT);
+  Frames(2);
+  GetParam().abandon(*this, *host);
+  ASSERT_EQ(State(), SORVIA_STATE::PLANE_SEARCH);
+  LookAt({0.0f, 2.6f, 0.25f}, {0.0f, 0.0f, 0.3f});
+  Frames(1);
+  ASSERT_TRUE(ReachPlane());
+  host->Input().Down(0, Centre());
+  Frames(1);
+  host->Input().Up(0);
+  Frames(1);
+  ASSERT_TRUE(Ravo::utility::ARWorldLayersShown()) << "the tap placed nothing";
+  auto under = engine::Physics::Raycast(engine::Camera::Main()->ScreenPointToRay(Centre()));
+  ASSERT_TRUE(under && under->collider->GetObject().CompareTag("ElvarnHead")) << "his head is under the finger";
+  Seconds(1.5);  // past the dissolve a touch on his head would start the whisper with
+  EXPECT_EQ(State(), SORVIA_STATE::VELKIN_MOTION_SELECT);
+  EXPECT_FALSE(log.Contains("ElvarnHead"));
+}
 
 TEST_F(PlaneSearch, IosPauseAbandonsAPlacedWorldOnceAndNothingBefore) {
   StartAr("AR", RuntimePlatform::Ios);

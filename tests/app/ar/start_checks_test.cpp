@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ar/ar_core_manager.h"
+#include "ar/ar_kit_manager.h"
 #include "ar_scene_fixture.h"
 #include "core/sorvia_state_manager.h"
 #include "native/native_util_ios.h"
@@ -17,6 +18,7 @@
 namespace {
 
 using engine::RuntimePlatform;
+using Ravo::manager::ARKitManager;
 using Ravo::manager::SORVIA_STATE;
 
 constexpr const char* kUnsupportedLine = "非対応端末の可能性が高い";
@@ -101,8 +103,12 @@ TEST_F(StartChecks, RefusedCameraOnIosWaitsForTheFortyFirstFrameAndDropsTheCamer
   RefuseCamera();
   StartAr("AR", RuntimePlatform::Ios);
   engine::ObjectHandle canvas = AddMessageCanvas();
+  // Frames are counted from the set-up frame itself (the controller's first frame): the 40 after it
+  // pass without a popup, the 41st opens it.
+  ASSERT_TRUE(RunUntil([] { return ARKitManager::Slot() && ARKitManager::Slot()->Started(); }, 5));
   Frames(40);
   EXPECT_FALSE(log.Contains("Camera permission"));
+  EXPECT_TRUE(ar_test::OpenErrorPopups().empty());
   EXPECT_TRUE(canvas->ActiveSelf());
   ASSERT_NE(engine::Camera::Main(), nullptr);
   EXPECT_EQ(engine::Camera::Main()->clearMode, engine::CameraClear::CameraImage);

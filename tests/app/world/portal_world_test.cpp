@@ -7,7 +7,9 @@
 #include "platform/physics/sphere_collider.h"
 #include "platform/render/frame_description.h"
 #include "platform/render/mesh_renderer.h"
+#include "app/ar/ar_scene_fixture.h"
 #include "support/app_fixture.h"
+#include "world/elvarn_material_controller.h"
 #include "world/bg_collider_manager.h"
 #include "world/bg_manager.h"
 #include "world/portal_manager.h"
@@ -241,6 +243,43 @@ TEST_F(BgMaterials, ABackgroundWithoutChildrenCollectsNothing) {
   EXPECT_TRUE(bg.matList.empty());
   EXPECT_FALSE(bg.GetPlayerInsideFlg()) << "the first frame starts outside";
   bg.SetRealWorldStencil();  // nothing to set, nothing to fail
+}
+
+// The whole placed world: the user walks through the portal into the other world and back out to
+// the room. Out in the room the character stands with him and is drawn everywhere again, not only
+// inside the portal's opening.
+class PortalWalk : public ar_test::ArSceneTest {
+ protected:
+  int CharacterStencil() {
+    auto* character = Ravo::manager::ElvarnMaterialController::Slot();
+    for (auto& r : character->renList)
+      if (engine::Renderer* renderer = r.Get())
+        for (const engine::MaterialAsset& m : renderer->Materials())
+          if (m) return m->FindInt("_StencilComp").value_or(-1);
+    return -1;
+  }
+  // In steps of 5 cm a frame, so every physics step in the portal's volume sees the phone.
+  void Walk(float fromZ, float toZ) {
+    const float step = toZ > fromZ ? 0.05f : -0.05f;
+    for (float z = fromZ; step > 0 ? z <= toZ : z >= toZ; z += step) {
+      LookAt({0.0f, 1.4f, z}, {0.0f, 1.2f, z + 3 * step / std::abs(step)});
+      Frames(1);
+    }
+  }
+};
+
+TEST_F(PortalWalk, BackInTheRoomTheCharacterIsDrawnEverywhere) {
+  StartAr("AR");
+  ASSERT_TRUE(PlaceWorld());
+  SetState(Ravo::manager::SORVIA_STATE::VELKIN_MOTION_SELECT);
+  Frames(2);
+  ASSERT_EQ(CharacterStencil(), Ravo::manager::ElvarnMaterialController::kRealWorldStencil);
+  Walk(-1.6f, 2.0f);
+  ASSERT_TRUE(BgManager::Slot()->GetPlayerInsideFlg()) << "walked into the other world";
+  EXPECT_EQ(CharacterStencil(), Ravo::manager::ElvarnMaterialController::kRealWorldStencil);
+  Walk(2.0f, -1.2f);
+  ASSERT_FALSE(BgManager::Slot()->GetPlayerInsideFlg()) << "back in the room";
+  EXPECT_EQ(CharacterStencil(), Ravo::manager::ElvarnMaterialController::kRealWorldStencil);
 }
 
 }  // namespace

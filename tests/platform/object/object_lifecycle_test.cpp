@@ -101,6 +101,22 @@ TEST_F(ObjectLifecycle, InactiveObjectCreatesOnlyWhenFirstActivated) {
   EXPECT_EQ(std::count(j.entries.begin(), j.entries.end(), "a.create"), 1);
 }
 
+// The hint bar's pattern: created active, hidden by another manager before its first frame, then set
+// up and shown again by a third. Its first-frame step runs in the frame after creation all the same,
+// so it cannot come later and undo what was set on it.
+TEST_F(ObjectLifecycle, FirstFrameStepKeepsToTheFrameAfterCreationWhenDeactivatedMeanwhile) {
+  ObjectHandle h = Create("a");
+  h->AddComponent<Recorder>(j, "a");
+  h->SetActive(false);
+  Frames(1);
+  EXPECT_EQ(j.entries, (std::vector<std::string>{"a.create", "a.enable", "a.disable", "a.first"}));
+  h->SetActive(true);
+  Frames(2);
+  EXPECT_EQ(std::count(j.entries.begin(), j.entries.end(), "a.first"), 1);
+  EXPECT_EQ(j.entries.back(), "a.late");
+  EXPECT_EQ(j.entries[4], "a.enable");
+}
+
 TEST_F(ObjectLifecycle, BatchRunsCreationAfterTheWholeTreeExists) {
   engine->BeginCreationBatch();
   ObjectHandle a = Create("a");

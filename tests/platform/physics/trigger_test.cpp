@@ -36,6 +36,8 @@ struct Recorder : Component, TriggerListener {
 // The phone: a body with a small trigger sphere, like the main camera. The wall: a static box.
 class Triggers : public EngineTest {
  protected:
+  // The exits heard while the engine goes are recorded into `events`, so the engine goes first.
+  ~Triggers() override { engine.reset(); }
   Triggers() {
     phone = Create("phone");
     phoneVolume = &phone->AddComponent<SphereCollider>();

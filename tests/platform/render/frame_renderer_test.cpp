@@ -37,6 +37,21 @@ TEST(RendererCreate, WithoutADriverReturnsNullAndSaysWhy) {
       ::testing::ExitedWithCode(0), "error: no headless OpenGL ES 3 context: .*surfaceless");
 }
 
+// A process that ends with a renderer still alive (std::exit, as a death test's child does) ends
+// cleanly: the driver's threads are gone before the sanitizer build's leak check stops and scans
+// every thread at exit, which it does not survive while they run.
+TEST(RendererCreate, AProcessMayEndWithARendererAlive) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto renderer = FrameRenderer::Create(nullptr);
+        if (!renderer) std::exit(0);  // nothing to show without a driver
+        for (int i = 0; i < 3; ++i) renderer->Render(OrthoFrame(256, 256));
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(FrameRenderer, ReadsBackTopRowFirstAndOpaque) {
   VELKIN_REQUIRE_RENDERER(renderer);
   FrameDescription f = OrthoFrame(64, 64);
