@@ -58,6 +58,7 @@ RunPlan PlanRun(std::uint64_t seed, const MonkeyOptions& o, const fs::path& cont
   if (!o.contentDir.empty()) f.content = o.contentDir.string();
   std::vector<std::string> errors;
   BuildOptions(f, plan.options, errors);
+  plan.options.photoScale = o.photoScale;
   return plan;
 }
 
