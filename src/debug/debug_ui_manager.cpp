@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "platform/device/device.h"
 #include "platform/ui/button.h"
@@ -16,6 +17,19 @@ engine::Object* FindActiveByName(engine::Engine& e, std::string_view name) {
   for (size_t i = 0; i < pending.size(); ++i) {
     engine::Object* o = pending[i].Get();
     if (!o || !o->ActiveInHierarchy() || o->MarkedForDestroy()) continue;
+    if (o->Name() == name) return o;
+    for (const engine::ObjectHandle& child : o->GetTransform().Children()) pending.push_back(child);
+  }
+  return nullptr;
+}
+
+// The nearest object of that name below `root`, active or not: the background is switched off by
+// this very toggle and must still be found to switch it back on.
+engine::Object* FindBelowByName(const engine::Object& root, std::string_view name) {
+  std::vector<engine::ObjectHandle> pending = root.GetTransform().Children();
+  for (size_t i = 0; i < pending.size(); ++i) {
+    engine::Object* o = pending[i].Get();
+    if (!o || o->MarkedForDestroy()) continue;
     if (o->Name() == name) return o;
     for (const engine::ObjectHandle& child : o->GetTransform().Children()) pending.push_back(child);
   }
@@ -53,7 +67,8 @@ void DebugUIManager::OnFirstFrame() {
 void DebugUIManager::ToggleBackground() {
   engine::Object* world = FindActiveByName(GetEngine(), "AR_World(Clone)");
   if (!world) return;
-  engine::Object* background = world->GetTransform().Find("bgModel").Get();
+  // The world template nests the background inside the portal world, not directly under the root.
+  engine::Object* background = FindBelowByName(*world, "bgModel");
   if (background) background->SetActive(!background->ActiveSelf());
 }
 
