@@ -170,97 +170,83 @@ class LineParser {
   Command& cmd_;
 };
 
+// What follows a condition's word.
+enum class ConditionArgument {
+  None,
+  Text,
+  OptionalText,  // absent: the condition's `withoutText` kind (`popup`: any popup)
+  StoreValue,    // a key, and "= VALUE" or a value after it or not
+  Range,         // an object path, the lowest and the highest value
+};
+
+struct ConditionWord {
+  const char* word;
+  ConditionKind kind;
+  ConditionArgument argument;
+  const char* what;  // the argument, for messages (of a range: the quantity)
+  ConditionKind withoutText = kind;
+};
+
+constexpr ConditionWord kConditionWords[] = {
+    {"scene", ConditionKind::Scene, ConditionArgument::Text, "a scene name"},
+    {"state", ConditionKind::State, ConditionArgument::Text, "a state name"},
+    {"hint", ConditionKind::Hint, ConditionArgument::Text, "a hint name or text"},
+    {"popup", ConditionKind::Popup, ConditionArgument::OptionalText, "a popup title", ConditionKind::AnyPopup},
+    {"sound", ConditionKind::Sound, ConditionArgument::Text, "a clip path (e.g. SE/ok)"},
+    {"timeline", ConditionKind::Timeline, ConditionArgument::Text, "a timeline name"},
+    {"log", ConditionKind::Log, ConditionArgument::Text, "the text of a log line"},
+    {"store", ConditionKind::Store, ConditionArgument::StoreValue, "a store key"},
+    {"active", ConditionKind::Active, ConditionArgument::Text, "an object path"},
+    {"scale", ConditionKind::Scale, ConditionArgument::Range, "scale"},
+    {"height", ConditionKind::Height, ConditionArgument::Range, "height"},
+    {"ar", ConditionKind::Ar, ConditionArgument::Text, "the text of an AR session event"},
+    {"quit", ConditionKind::Quit, ConditionArgument::None, ""},
+    {"photo", ConditionKind::Photo, ConditionArgument::None, ""},
+    {"url", ConditionKind::Url, ConditionArgument::OptionalText, "the start of the URL"},
+};
+
 bool LineParser::ParseCondition(std::string& error) {
   Condition& c = cmd_.condition;
   if (Keyword("no")) c.negated = true;
   std::string kind;
   if (!Word(kind, "a condition (scene, state, hint, popup, sound, timeline, log, store, active, scale, height, ar, quit, photo, url)", error))
     return false;
-  if (kind == "scene") {
-    c.kind = ConditionKind::Scene;
-    return Text(c.text, "a scene name", error);
+  const ConditionWord* word = nullptr;
+  for (const ConditionWord& w : kConditionWords)
+    if (kind == w.word) word = &w;
+  if (!word) {
+    error = fmt::format("unknown condition \"{}\"", Unquote(kind));
+    return false;
   }
-  if (kind == "state") {
-    c.kind = ConditionKind::State;
-    return Text(c.text, "a state name", error);
-  }
-  if (kind == "hint") {
-    c.kind = ConditionKind::Hint;
-    return Text(c.text, "a hint name or text", error);
-  }
-  if (kind == "popup") {
-    if (!More() || w_[pos_] == "timeout") {
-      c.kind = ConditionKind::AnyPopup;
+  c.kind = word->kind;
+  switch (word->argument) {
+    case ConditionArgument::None:
+      return true;
+    case ConditionArgument::Text:
+      return Text(c.text, word->what, error);
+    case ConditionArgument::OptionalText:
+      if (More() && w_[pos_] != "timeout") return Text(c.text, word->what, error);
+      c.kind = word->withoutText;
+      return true;
+    case ConditionArgument::StoreValue:
+      if (!Text(c.text, word->what, error)) return false;
+      if (More()) {
+        Keyword("=");
+        double v;
+        if (!Number(v, "the stored value", error)) return false;
+        c.number = v;
+      }
+      return true;
+    case ConditionArgument::Range: {
+      double low, high;
+      if (!Text(c.text, "an object path", error) || !Number(low, fmt::format("the lowest {}", word->what).c_str(), error) ||
+          !Number(high, fmt::format("the highest {}", word->what).c_str(), error))
+        return false;
+      c.number = low;
+      c.upper = high;
       return true;
     }
-    c.kind = ConditionKind::Popup;
-    return Text(c.text, "a popup title", error);
   }
-  if (kind == "sound") {
-    c.kind = ConditionKind::Sound;
-    return Text(c.text, "a clip path (e.g. SE/ok)", error);
-  }
-  if (kind == "timeline") {
-    c.kind = ConditionKind::Timeline;
-    return Text(c.text, "a timeline name", error);
-  }
-  if (kind == "log") {
-    c.kind = ConditionKind::Log;
-    return Text(c.text, "the text of a log line", error);
-  }
-  if (kind == "store") {
-    c.kind = ConditionKind::Store;
-    if (!Text(c.text, "a store key", error)) return false;
-    if (More()) {
-      Keyword("=");
-      double v;
-      if (!Number(v, "the stored value", error)) return false;
-      c.number = v;
-    }
-    return true;
-  }
-  if (kind == "active") {
-    c.kind = ConditionKind::Active;
-    return Text(c.text, "an object path", error);
-  }
-  if (kind == "scale") {
-    c.kind = ConditionKind::Scale;
-    double low, high;
-    if (!Text(c.text, "an object path", error) || !Number(low, "the lowest scale", error) ||
-        !Number(high, "the highest scale", error))
-      return false;
-    c.number = low;
-    c.upper = high;
-    return true;
-  }
-  if (kind == "height") {
-    c.kind = ConditionKind::Height;
-    double low, high;
-    if (!Text(c.text, "an object path", error) || !Number(low, "the lowest height", error) ||
-        !Number(high, "the highest height", error))
-      return false;
-    c.number = low;
-    c.upper = high;
-    return true;
-  }
-  if (kind == "ar") {
-    c.kind = ConditionKind::Ar;
-    return Text(c.text, "the text of an AR session event", error);
-  }
-  if (kind == "quit") {
-    c.kind = ConditionKind::Quit;
-    return true;
-  }
-  if (kind == "photo") {
-    c.kind = ConditionKind::Photo;
-    return true;
-  }
-  if (kind == "url") {
-    c.kind = ConditionKind::Url;
-    if (More() && w_[pos_] != "timeout") return Text(c.text, "the start of the URL", error);
-    return true;
-  }
-  error = fmt::format("unknown condition \"{}\"", Unquote(kind));
   return false;
 }
 

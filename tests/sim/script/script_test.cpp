@@ -89,6 +89,52 @@ TEST(ScriptParser, ReadsOptionsAndGroupsAndWritesThemBack) {
   EXPECT_EQ(FormatCommand(s.commands[3]), "frame \"a \\\"b\\\"\"");
 }
 
+// Every condition word, with what it reads after it.
+TEST(ScriptParser, ReadsEveryCondition) {
+  struct Row {
+    const char* line;
+    ConditionKind kind;
+    const char* text;
+    std::optional<double> number, upper;
+  };
+  const Row rows[] = {
+      {"expect scene Title", ConditionKind::Scene, "Title", {}, {}},
+      {"expect state VELKIN_SUMMON", ConditionKind::State, "VELKIN_SUMMON", {}, {}},
+      {"expect hint NOTPLANEDETECTED", ConditionKind::Hint, "NOTPLANEDETECTED", {}, {}},
+      {"expect popup \"タイトル\"", ConditionKind::Popup, "タイトル", {}, {}},
+      {"expect popup", ConditionKind::AnyPopup, "", {}, {}},
+      {"wait until popup timeout 2s", ConditionKind::AnyPopup, "", {}, {}},
+      {"expect sound SE/ok", ConditionKind::Sound, "SE/ok", {}, {}},
+      {"expect timeline Idle", ConditionKind::Timeline, "Idle", {}, {}},
+      {"expect log \"a line\"", ConditionKind::Log, "a line", {}, {}},
+      {"expect store k", ConditionKind::Store, "k", {}, {}},
+      {"expect store k 3", ConditionKind::Store, "k", 3.0, {}},
+      {"expect active \"A/B\"", ConditionKind::Active, "A/B", {}, {}},
+      {"expect scale \"A/B\" 0.5 2", ConditionKind::Scale, "A/B", 0.5, 2.0},
+      {"expect height \"A/B\" 0 1.5", ConditionKind::Height, "A/B", 0.0, 1.5},
+      {"expect ar \"tracking recovered\"", ConditionKind::Ar, "tracking recovered", {}, {}},
+      {"expect quit", ConditionKind::Quit, "", {}, {}},
+      {"expect photo", ConditionKind::Photo, "", {}, {}},
+      {"expect url", ConditionKind::Url, "", {}, {}},
+      {"wait until url \"mailto:\" timeout 1s", ConditionKind::Url, "mailto:", {}, {}},
+  };
+  for (const Row& row : rows) {
+    std::vector<ScriptError> errors;
+    Script s = ParseScript(row.line, "x", errors);
+    ASSERT_TRUE(errors.empty()) << row.line << ": " << errors[0].ToString();
+    const Condition& c = s.commands.at(0).condition;
+    EXPECT_EQ(c.kind, row.kind) << row.line;
+    EXPECT_EQ(c.text, row.text) << row.line;
+    EXPECT_EQ(c.number, row.number) << row.line;
+    EXPECT_EQ(c.upper, row.upper) << row.line;
+  }
+  std::vector<ScriptError> errors;
+  ParseScript("expect height \"A/B\" 0\nexpect scene", "x", errors);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].message.find("expected the highest height"), std::string::npos) << errors[0].ToString();
+  EXPECT_NE(errors[1].message.find("expected a scene name"), std::string::npos) << errors[1].ToString();
+}
+
 struct Bad {
   const char* name;
   const char* text;
