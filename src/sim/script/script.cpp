@@ -428,14 +428,12 @@ Script ParseScript(const std::string& text, const std::string& file, std::vector
   return script;
 }
 
-bool GivenInOneFrame(CommandKind kind) {
+namespace {
+
+// Commands that move the phone, change what the room shows or name a frame: the app runs no frame
+// for them.
+bool TakesNoFrame(CommandKind kind) {
   switch (kind) {
-    case CommandKind::Down:
-    case CommandKind::Move:
-    case CommandKind::Up:
-    case CommandKind::Back:
-    case CommandKind::Pause:
-    case CommandKind::Resume:
     case CommandKind::Camera:
     case CommandKind::TrackingLost:
     case CommandKind::TrackingRegained:
@@ -448,20 +446,23 @@ bool GivenInOneFrame(CommandKind kind) {
   }
 }
 
-bool AdvancesAFrame(CommandKind kind) {
+}  // namespace
+
+bool GivenInOneFrame(CommandKind kind) {
   switch (kind) {
-    case CommandKind::Camera:
-    case CommandKind::TrackingLost:
-    case CommandKind::TrackingRegained:
-    case CommandKind::PictureStopped:
-    case CommandKind::PictureTracked:
-    case CommandKind::Frame:
-    case CommandKind::Expect:
-      return false;
-    default:
+    case CommandKind::Down:
+    case CommandKind::Move:
+    case CommandKind::Up:
+    case CommandKind::Back:
+    case CommandKind::Pause:
+    case CommandKind::Resume:
       return true;
+    default:
+      return TakesNoFrame(kind);
   }
 }
+
+bool AdvancesAFrame(CommandKind kind) { return kind != CommandKind::Expect && !TakesNoFrame(kind); }
 
 namespace {
 
