@@ -367,9 +367,60 @@ bool LineParser::Parse(std::string& error) {
   return false;
 }
 
-}  // namespace
+// The script files being read while one is loaded, outermost first: an include reads relative to
+// the last, and refuses one of them again (a cycle).
+struct Includes {
+  std::vector<std::filesystem::path> chain;
+};
+constexpr size_t kMaxIncludeDepth = 8;
 
-Script ParseScript(const std::string& text, const std::string& file, std::vector<ScriptError>& errors) {
+bool ReadScriptFile(const std::filesystem::path& path, std::string& text, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "is a folder, not a script";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot be read";
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  text = ss.str();
+  return true;
+}
+
+Script Parse(const std::string& text, const std::string& file, std::vector<ScriptError>& errors, Includes* includes);
+
+// `include "PATH"` on line `number` of `file`: the commands of that script, each marked with where
+// it is written and numbered as the include line.
+void Include(const std::vector<std::string>& words, const std::string& file, int number, Script& script,
+             std::vector<ScriptError>& errors, Includes* includes) {
+  auto fail = [&](std::string message) { errors.push_back({file, number, std::move(message)}); };
+  if (!includes) return fail("\"include\" works only in a script read from a file");
+  if (words.size() != 2) return fail("expected include \"PATH\" (relative to this script's folder)");
+  const std::filesystem::path path = (includes->chain.back().parent_path() / Unquote(words[1])).lexically_normal();
+  if (includes->chain.size() > kMaxIncludeDepth)
+    return fail(fmt::format("cannot include \"{}\": includes nest more than {} deep", path.string(), kMaxIncludeDepth));
+  for (const std::filesystem::path& reading : includes->chain) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(reading, path, ec))
+      return fail(fmt::format("cannot include \"{}\": it is being read already (a cycle)", path.string()));
+  }
+  std::string content, why;
+  if (!ReadScriptFile(path, content, why)) return fail(fmt::format("cannot include \"{}\": {}", path.string(), why));
+  includes->chain.push_back(path);
+  Script included = Parse(content, path.string(), errors, includes);
+  includes->chain.pop_back();
+  for (Command& c : included.commands) {
+    if (c.writtenAt.empty()) c.writtenAt = fmt::format("{}:{}", path.string(), c.line);
+    c.line = number;
+    script.commands.push_back(std::move(c));
+  }
+}
+
+Script Parse(const std::string& text, const std::string& file, std::vector<ScriptError>& errors, Includes* includes) {
   Script script;
   script.file = file;
   std::istringstream in(text);
@@ -384,7 +435,15 @@ Script ParseScript(const std::string& text, const std::string& file, std::vector
       continue;
     }
     if (words.empty()) continue;
+    if (words[0] == "include") {
+      Include(words, file, number, script, errors, includes);
+      continue;
+    }
     if (words[0] == "options") {
+      if (includes && includes->chain.size() > 1) {
+        errors.push_back({file, number, "an included script cannot have an \"options\" line"});
+        continue;
+      }
       if (!script.commands.empty()) {
         errors.push_back({file, number, "\"options\" must come before the first command"});
         continue;
@@ -415,7 +474,10 @@ Script ParseScript(const std::string& text, const std::string& file, std::vector
       Command sub;
       sub.line = number;
       sub.source = line;
-      if (!LineParser(part, sub).Parse(error)) break;
+      if (part[0] == "include" || !LineParser(part, sub).Parse(error)) {
+        if (part[0] == "include") error = "\"include\" cannot be joined with ';'";
+        break;
+      }
       if (!GivenInOneFrame(sub.kind)) {
         error = fmt::format("\"{}\" cannot be joined with ';' (it takes frames of its own)", Unquote(part[0]));
         break;
@@ -426,6 +488,12 @@ Script ParseScript(const std::string& text, const std::string& file, std::vector
     else script.commands.push_back(std::move(cmd));
   }
   return script;
+}
+
+}  // namespace
+
+Script ParseScript(const std::string& text, const std::string& file, std::vector<ScriptError>& errors) {
+  return Parse(text, file, errors, nullptr);
 }
 
 namespace {
@@ -539,20 +607,14 @@ std::string FormatCommand(const Command& c) {
 }
 
 bool LoadScript(const std::string& path, Script& script, std::vector<ScriptError>& errors) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    errors.push_back({path, 0, "is a folder, not a script"});
+  std::string text, error;
+  if (!ReadScriptFile(path, text, error)) {
+    errors.push_back({path, 0, error});
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    errors.push_back({path, 0, "cannot be read"});
-    return false;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
   const size_t before = errors.size();
-  script = ParseScript(ss.str(), path, errors);
+  Includes includes{{path}};
+  script = Parse(text, path, errors, &includes);
   return errors.size() == before;
 }
 

@@ -55,6 +55,20 @@ TEST_F(CommandLine, FailedExpectationExitsOne) {
   EXPECT_NE(err.find("s.script:2: expected scene AR; saw scene Title"), std::string::npos) << err;
 }
 
+// A failure in an included script names the include line and where the command is written.
+TEST_F(CommandLine, FailureInAnIncludedScriptNamesBothPlaces) {
+  content.Write("parts/start.script", "wait 2f\n\nexpect scene AR\n");
+  auto args = Common();
+  args.insert(args.begin(), {"run", Script("wait 1f\ninclude \"parts/start.script\"\n")});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run(args), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("s.script:2: " + (content.Path() / "parts/start.script").string() +
+                     ":3: expected scene AR; saw scene Title"),
+            std::string::npos)
+      << err;
+}
+
 TEST_F(CommandLine, TimedOutWaitExitsOneWithWhatWasSeen) {
   auto args = Common();
   args.insert(args.begin(), {"run", Script("wait until state PLANE_SEARCH timeout 10f\n")});

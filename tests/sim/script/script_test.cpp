@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
+
 using namespace sim;
 
 namespace {
@@ -133,6 +135,66 @@ TEST(ScriptParser, ReadsEveryCondition) {
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_NE(errors[0].message.find("expected the highest height"), std::string::npos) << errors[0].ToString();
   EXPECT_NE(errors[1].message.find("expected a scene name"), std::string::npos) << errors[1].ToString();
+}
+
+// An included script's commands stand where the include line is, numbered as it, each knowing
+// where it is written; includes nest, relative to the including file's folder.
+TEST(ScriptFile, IncludesAnotherScriptsCommands) {
+  testing_support::TempDir dir;
+  dir.Write("parts/inner", "wait 3f\n");
+  const auto middle = dir.Write("parts/middle", "# middle\ntap center\ninclude \"inner\"\n");
+  const auto top = dir.Write("top.script", "options --fresh\nback\ninclude \"parts/middle\"\nwait until scene Title\n");
+  Script s;
+  std::vector<ScriptError> errors;
+  ASSERT_TRUE(LoadScript(top.string(), s, errors)) << errors[0].ToString();
+  EXPECT_EQ(s.options, std::vector<std::string>{"--fresh"});
+  ASSERT_EQ(s.commands.size(), 4u);
+  EXPECT_EQ(s.commands[1].kind, CommandKind::TapCenter);
+  EXPECT_EQ(s.commands[1].line, 3);
+  EXPECT_EQ(s.commands[1].writtenAt, middle.string() + ":2");
+  EXPECT_EQ(s.commands[2].duration.frames, 3);
+  EXPECT_EQ(s.commands[2].line, 3);
+  EXPECT_EQ(s.commands[2].writtenAt, (dir.Path() / "parts/inner").string() + ":1");
+  EXPECT_EQ(s.commands[3].line, 4);
+  EXPECT_TRUE(s.commands[3].writtenAt.empty());
+}
+
+TEST(ScriptFile, RefusesIncludesThatCannotBeRead) {
+  testing_support::TempDir dir;
+  dir.Write("self", "include \"self\"\n");
+  dir.Write("a", "include \"b\"\n");
+  dir.Write("b", "wait 1f\ninclude \"a\"\n");
+  dir.Write("opts", "options --fresh\n");
+  dir.Write("broken", "wait 1f\njump\n");
+  std::filesystem::create_directories(dir.Path() / "folder");
+  struct Row {
+    const char* text;
+    const char* file;  // where the error is
+    int line;
+    const char* message;
+  };
+  for (const Row& row : {Row{"include \"missing\"", "top", 1, "cannot include"},
+                         Row{"include \"folder\"", "top", 1, "is a folder, not a script"},
+                         Row{"wait 1f\ninclude \"self\"", "self", 1, "it is being read already"},
+                         Row{"include \"a\"", "b", 2, "it is being read already"},
+                         Row{"include \"opts\"", "opts", 1, "an included script cannot have an \"options\" line"},
+                         Row{"include \"broken\"", "broken", 2, "unknown command \"jump\""},
+                         Row{"include", "top", 1, "expected include \"PATH\""},
+                         Row{"back; include \"a\"", "top", 1, "\"include\" cannot be joined with ';'"}}) {
+    const auto top = dir.Write("top", row.text);
+    Script s;
+    std::vector<ScriptError> errors;
+    EXPECT_FALSE(LoadScript(top.string(), s, errors)) << row.text;
+    ASSERT_EQ(errors.size(), 1u) << row.text;
+    EXPECT_EQ(errors[0].file, (dir.Path() / row.file).string()) << row.text;
+    EXPECT_EQ(errors[0].line, row.line) << row.text;
+    EXPECT_NE(errors[0].message.find(row.message), std::string::npos) << errors[0].ToString();
+  }
+  // A text that is not a file has no folder to include from: an error, and no file is opened.
+  std::vector<ScriptError> errors;
+  ParseScript("include \"" + (dir.Path() / "a").string() + "\"", "text", errors);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].message.find("works only in a script read from a file"), std::string::npos);
 }
 
 struct Bad {
