@@ -17,6 +17,7 @@ class ErrorPopup : public PopupBase {
   static constexpr const char* kEditorCameraErrorMessage = "これはエディターの権限エラー";
   static constexpr const char* kNotSupportDeviceTitle = "エラー";
   static constexpr const char* kMediaSaveErrorTitle = "写真アクセス許可";
+  static constexpr const char* kMediaSaveFailedTitle = "保存できませんでした";
   static constexpr const char* kMarkerModeUnlockTitle = "新機能解放";
   static constexpr const char* kMarkerModeFirstTitle = "おまけモード";
 
@@ -24,6 +25,8 @@ class ErrorPopup : public PopupBase {
   void SetErrorMessageType();
   void SetNotSupportDeviceMessage();
   void SetMediaSaveError();
+  // The gallery took the permission but not the photo (a full storage, a gallery error).
+  void SetMediaSaveFailedMessage();
   void SetMarkerARModeUnlockMessage();
   void SetMarkerModeFirstMessage();
 
@@ -35,6 +38,7 @@ class ErrorPopup : public PopupBase {
   std::string AndroidCameraErrorMessage;
   std::string notSupportDeviceMessage;
   std::string MediaSaveErrorMessage;
+  std::string MediaSaveFailedMessage;
   std::string MarkerModeUnlockMessage;
   std::string MarkerModeFirstMessage;
 
