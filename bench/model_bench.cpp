@@ -16,6 +16,7 @@
 #include <new>
 
 #include "bench_phone.h"
+#include "process_cpu.h"
 #include "platform/model/model_animator.h"
 #include "platform/model/model_asset.h"
 #include "platform/model/model_builder.h"
@@ -122,6 +123,7 @@ void BM_ArFrame(benchmark::State& state) {
   }
   engine::Texture frame;
   capture->Render(frame);
+  bench::ProcessCpuCounter cpu(state);
   for (auto _ : state) {
     capture->Render(frame);
     benchmark::DoNotOptimize(frame.rgba.data());

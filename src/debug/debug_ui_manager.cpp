@@ -11,25 +11,14 @@
 namespace Ravo::debug {
 namespace {
 
-// The first active object of that name anywhere in the loaded scenes, roots first.
-engine::Object* FindActiveByName(engine::Engine& e, std::string_view name) {
-  std::vector<engine::ObjectHandle> pending = e.RootObjects();
-  for (size_t i = 0; i < pending.size(); ++i) {
-    engine::Object* o = pending[i].Get();
-    if (!o || !o->ActiveInHierarchy() || o->MarkedForDestroy()) continue;
-    if (o->Name() == name) return o;
-    for (const engine::ObjectHandle& child : o->GetTransform().Children()) pending.push_back(child);
-  }
-  return nullptr;
-}
+enum class Inactive { Skipped, Searched };
 
-// The nearest object of that name below `root`, active or not: the background is switched off by
-// this very toggle and must still be found to switch it back on.
-engine::Object* FindBelowByName(const engine::Object& root, std::string_view name) {
-  std::vector<engine::ObjectHandle> pending = root.GetTransform().Children();
+// The nearest object of that name, breadth first from `pending`, not yet marked for destruction.
+engine::Object* FindByName(std::vector<engine::ObjectHandle> pending, std::string_view name, Inactive inactive) {
   for (size_t i = 0; i < pending.size(); ++i) {
     engine::Object* o = pending[i].Get();
     if (!o || o->MarkedForDestroy()) continue;
+    if (inactive == Inactive::Skipped && !o->ActiveInHierarchy()) continue;
     if (o->Name() == name) return o;
     for (const engine::ObjectHandle& child : o->GetTransform().Children()) pending.push_back(child);
   }
@@ -65,10 +54,11 @@ void DebugUIManager::OnFirstFrame() {
 }
 
 void DebugUIManager::ToggleBackground() {
-  engine::Object* world = FindActiveByName(GetEngine(), "AR_World(Clone)");
+  engine::Object* world = FindByName(GetEngine().RootObjects(), "AR_World(Clone)", Inactive::Skipped);
   if (!world) return;
-  // The world template nests the background inside the portal world, not directly under the root.
-  engine::Object* background = FindBelowByName(*world, "bgModel");
+  // The world template nests the background inside the portal world, not directly under the root;
+  // inactive parts are searched too, because this very toggle switches the background off.
+  engine::Object* background = FindByName(world->GetTransform().Children(), "bgModel", Inactive::Searched);
   if (background) background->SetActive(!background->ActiveSelf());
 }
 

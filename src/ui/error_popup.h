@@ -1,7 +1,8 @@
 #pragma once
-// The notice popup with a title and a message: errors (camera, device, photo permission) and the two
-// marker-mode notices. Each setter only writes the texts; the opener then sets the close action and
-// shows it. The six messages are template content; the titles are fixed here.
+// The notice popup with a title and a message: errors (camera, device, photo permission, a photo the
+// gallery did not take) and the two marker-mode notices. Each setter only writes the texts; the opener
+// then sets the close action and shows it. The messages are template content; the titles are fixed
+// here.
 #include <string>
 
 #include "ui/popup_base.h"

@@ -1,7 +1,10 @@
 #pragma once
-// The 3D part of a frame, into the scene target (colour + depth/stencil): clear, background,
-// depth and stencil cleared, then the world (stencil masks, opaque draws, transparent draws back
-// to front) and the points.
+// The 3D part of a frame, into the scene target (colour + depth/stencil): clear, then the world's
+// stencil masks and opaque draws, the background (the camera picture) behind them, the world's
+// transparent draws back to front and the points. The background never hides the world: it is
+// drawn in the far part of the depth range, so where the world stands its fragments fail the depth
+// test before they are shaded. A background that uses the stencil is drawn first instead, with
+// depth and stencil cleared after it.
 #include <GLES3/gl3.h>
 
 #include <memory>
@@ -12,6 +15,8 @@
 #include "platform/render/gl_program.h"
 #include "platform/render/gpu_geometry_cache.h"
 #include "platform/render/gpu_meshes.h"
+#include "platform/render/grade_uniforms.h"
+#include "platform/render/mesh_programs.h"
 
 namespace engine {
 
@@ -34,24 +39,18 @@ class WorldPass {
   void Draw(const FrameDescription& frame, TextureCache& textures, const ColorGrade& grade, bool topRowFirst);
 
  private:
-  struct MeshProgram {
-    GlProgram program;
-    GLint mvp, normalMatrix, dissolveSpace, uvTransform, color, lit, lightDirection, lightColor, ambient,
-        dissolveHeight, dissolveColor, texture, joints = -1, jointCount = -1, shapeWeights = -1;
-  };
-  struct GradeUniforms {
-    GLint multiply = -1, contrast = -1, saturation = -1, vignette = -1, vignetteColor = -1, screen = -1;
-    void Find(const GlProgram& program);
-    void Set(const ColorGrade& grade, glm::vec2 screen) const;
-  };
-  bool BuildMeshProgram(MeshProgram& p, bool dissolve, bool skinned, std::string* error);
-  void DrawMeshes(const std::vector<MeshDraw>& draws, const FrameDescription& frame, TextureCache& textures);
+  // Sorts `draws` into `order`: masks, opaque draws, transparent draws; returns where the
+  // transparent ones start.
+  size_t Sort(const std::vector<MeshDraw>& draws, const FrameDescription& frame, std::vector<size_t>& order);
+  void DrawRange(const std::vector<MeshDraw>& draws, const std::vector<size_t>& order, size_t begin, size_t end,
+                 const FrameDescription& frame, TextureCache& textures);
   void DrawMesh(const MeshDraw& draw, const FrameDescription& frame, TextureCache& textures);
   void DrawPoints(const FrameDescription& frame);
 
-  MeshProgram plain_, dissolve_, skinnedPlain_, skinnedDissolve_;
-  GradeUniforms plainGrade_, dissolveGrade_, skinnedPlainGrade_, skinnedDissolveGrade_, pointsGrade_;
+  MeshPrograms programs_;
+  unsigned gradeFeatures_ = 0;  // kMeshGraded and kMeshVignette as the frame's grade needs them
   GlProgram points_;
+  GradeUniforms pointsGrade_;
   glm::mat4 flip_{1.0f};     // the projection's turn for topRowFirst
   bool topRowFirst_ = false;
   GLint pointsViewProjection_ = -1, pointsSize_ = -1;
@@ -59,7 +58,7 @@ class WorldPass {
   std::unique_ptr<GpuGeometryCache> geometries_;
   GLuint clampSampler_ = 0, repeatSampler_ = 0, pointsVao_ = 0, pointsBuffer_ = 0;
   float maxPointSize_ = 1;
-  std::vector<size_t> order_;
+  std::vector<size_t> worldOrder_, backgroundOrder_;
   std::vector<float> pointScratch_;
 };
 

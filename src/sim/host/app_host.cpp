@@ -145,11 +145,8 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
     e.Services().Set<engine::ar::ArCoreService>(p.arCore.get());
     e.Services().Set<engine::ar::ArService>(p.arCore.get());
   }
-  // The room's images are resource paths; a ".png" written out in the room file is allowed.
   p.cameraImage = std::make_unique<RoomCameraImage>(host->Ar(), [&p](const std::string& path) {
-    std::string_view resource = path;
-    if (resource.ends_with(".png")) resource.remove_suffix(4);
-    return p.resources ? p.resources->LoadTexture(resource) : nullptr;
+    return p.resources ? p.resources->LoadTexture(RoomImageResource(path)) : nullptr;
   });
   e.Services().Set<engine::CameraBackground>(p.cameraImage.get());
   // The phone's screen is the app's rendering size (AR scenes render smaller): hit tests take
