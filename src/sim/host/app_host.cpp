@@ -13,6 +13,7 @@
 #include "platform/loop/engine.h"
 #include "platform/physics/physics_components.h"
 #include "platform/render/render_components.h"
+#include "platform/render/screen_capture.h"
 #include "platform/resources/resource_asset_source.h"
 #include "platform/resources/resources.h"
 #include "platform/storage/key_value_store.h"
@@ -113,6 +114,7 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   engine::Engine& e = *p.engine;
   e.SeedRandom(options.seed);
   e.Screen().SetNativeSize(options.screenWidth, options.screenHeight);
+  engine::ScreenCapture::Of(e).SetPhotoScale(options.photoScale);
 
   RegisterAllComponents(p.registry);
   p.resources = std::make_unique<engine::Resources>(content);
