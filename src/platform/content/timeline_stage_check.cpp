@@ -175,11 +175,28 @@ int CheckTimelineStages(ContentLibrary& library, Resources& resources, const Hoo
     known.push_back({&stage, host->name, GatherTimelines(stage, library.Root(), resources, problems)});
   }
   Findings findings;
+  // A player's own "asset" plays on that player.
+  std::map<std::string, std::shared_ptr<const TimelineAsset>> ownAssets;
+  auto ownAsset = [&](const std::string& path) {
+    auto [it, fresh] = ownAssets.try_emplace(path);
+    std::vector<ContentProblem> ignored;  // the timeline check reports the file's own problems
+    if (fresh) it->second = LoadTimelineAsset(resources, path, ignored);
+    return it->second;
+  };
+  std::set<std::string> missingOwn;  // reported once, in the first scene that has it
   const std::vector<std::string> scenes = library.SceneNames();
   for (const std::string& scene : scenes) {
     BuildWhole(library, scene, [&](Engine& built) {
       ForEachObject(built, [&](Object& o) {
-        if (!o.GetComponent<TimelinePlayer>()) return;
+        const TimelinePlayer* player = o.GetComponent<TimelinePlayer>();
+        if (!player) return;
+        if (!player->assetPath.empty()) {
+          if (auto asset = ownAsset(player->assetPath)) CheckReach(*asset, o, hooks, scene, findings);
+          else if (missingOwn.insert(o.Path() + '\n' + player->assetPath).second)
+            problems.push_back({(library.Root() / "scenes" / (scene + ".json")).string(), 0, "",
+                                fmt::format("missing: the TimelinePlayer on {} plays \"{}\", which is not a timeline",
+                                            o.Path(), player->assetPath)});
+        }
         for (Stage& s : known) {
           const auto& components = o.Components();
           if (std::none_of(components.begin(), components.end(), [&](auto& c) { return c->TypeName() == s.hostType; }))

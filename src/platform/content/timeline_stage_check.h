@@ -1,10 +1,11 @@
 #pragma once
 // Where an app's timelines play, for the content check. A timeline's clips name objects relative to
 // the player it is loaded onto (or from the roots of that player's scene), so whether they reach
-// anything depends on where it plays: the app says which timelines it loads onto which player, and
-// the check looks at every scene as it can be while it runs, with every template it may instantiate
-// placed in it. Reported, each at its place:
-//   - a timeline the app loads by name that does not exist (also one a clip loads next);
+// anything depends on where it plays: the app says which timelines it loads onto which player (a
+// player's own "asset" plays on it too), and the check looks at every scene as it can be while it
+// runs, with every template it may instantiate placed in it. Reported, each at its place:
+//   - a timeline the app loads by name that does not exist (also one a clip loads next, and a
+//     player's own asset);
 //   - an event clip whose target object or component the player cannot reach;
 //   - an activation clip whose target object does not exist below the player;
 //   - a stage whose player no scene holds.

@@ -1,5 +1,6 @@
 // `velkin-sim check` on the shipped content with one thing broken: each break fails the check with a
 // message naming the file, the line, the place and what is missing. The shipped content passes.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,10 +39,19 @@ std::function<void(const fs::path&)> AddGetupEvent(std::string clip) {
   return [clip](const fs::path& c) { Replace(c / "TIMELINE/Getup.json", "\"events\": [\n", "\"events\": [\n" + clip + ",\n"); };
 }
 
+// A TimelinePlayer with its own asset on the AR scene's dissolve manager object.
+std::function<void(const fs::path&)> PlayerBesideTheDissolveManager(std::string asset) {
+  return [asset](const fs::path& c) {
+    Replace(c / "scenes/AR.json", "\"type\": \"DissolveManager\"",
+            "\"type\": \"TimelinePlayer\", \"asset\": \"" + asset + "\" }, { \"type\": \"DissolveManager\"");
+  };
+}
+
 struct Break {
   const char* name;
   std::function<void(const fs::path& content)> apply;
   std::string message;  // in the check's output, after the content folder's path
+  int problems = 1;
 };
 
 void PrintTo(const Break& b, std::ostream* os) { *os << b.name; }
@@ -56,7 +66,7 @@ TEST_P(ContentCheckOnBrokenCopy, FailsNamingTheFilePlaceAndWhatIsMissing) {
   std::string out;
   EXPECT_EQ(RunCheck(content, &out), 2);
   EXPECT_NE(out.find(content.string() + "/" + GetParam().message), std::string::npos) << out;
-  EXPECT_NE(out.find(": 1 problem(s)"), std::string::npos) << out;
+  EXPECT_NE(out.find(fmt::format(": {} problem(s)", GetParam().problems)), std::string::npos) << out;
 }
 
 const std::string kBeam = "Charelvarn/Model/Elvarn/root/hips/spine/chest/shoulder.R/upper_arm.R/forearm.R/hand.R/Beam";
@@ -93,6 +103,15 @@ INSTANTIATE_TEST_SUITE_P(
               AddGetupEvent(R"({ "time": 0, "component": "DissolveManager", "operation": "AllHide", "argument": false })"),
               "TIMELINE/Getup.json:6: /events/0/component: AllHide cannot be reached from where the timeline plays: "
               "AR_World(Clone)/ElvarnCharacter has no Ravo::manager::DissolveManager"},
+        // A player of its own beside the dissolve manager, playing the director's leave timeline:
+        // its four hooks and its gate effect are out of reach there.
+        Break{"PlayersOwnAssetOutOfItsReach", PlayerBesideTheDissolveManager("TIMELINE/Leave"),
+              "TIMELINE/Leave.json:30: /activations/0/target: \"Effects/Gate\" cannot be reached from where the "
+              "timeline plays: there is no such object below DissolveManager (scene AR)",
+              5},
+        Break{"PlayersOwnAssetMissing", PlayerBesideTheDissolveManager("TIMELINE/Leav"),
+              "scenes/AR.json:0: /: missing: the TimelinePlayer on DissolveManager plays \"TIMELINE/Leav\", which is "
+              "not a timeline"},
         Break{"SceneHookOnAnotherManager",
               AddGetupEvent(R"({ "time": 0, "target": "/PinchManager", "component": "DissolveManager", "operation": "AllHide", "argument": false })"),
               "TIMELINE/Getup.json:6: /events/0/component: AllHide cannot be reached from where the timeline plays: "
