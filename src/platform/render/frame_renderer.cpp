@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/log/log.h"
+#include "platform/loop/idle_memory.h"
 #include "platform/render/egl_context.h"
 #include "platform/render/font_library.h"
 #include "platform/render/post_pass.h"
@@ -73,6 +74,8 @@ std::unique_ptr<FrameRenderer> FrameRenderer::Create(const FrameRendererOptions&
     return nullptr;
   }
   Log::Debug("renderer: {}", impl->context->Description());
+  // Loading the driver and compiling the shaders touched far more of its code than drawing runs.
+  ReleaseIdleMemory();
   return std::unique_ptr<FrameRenderer>(new FrameRenderer(std::move(impl)));
 }
 
@@ -96,10 +99,12 @@ bool FrameRenderer::Render(const FrameDescription& frame, Texture& out) {
   std::string why;
   const int width = std::max(1, static_cast<int>(std::lround(frame.width * r.scale)));
   const int height = std::max(1, static_cast<int>(std::lround(frame.height * r.scale)));
-  if (!r.scene->Resize(width, height, &why) || !r.output->Resize(width, height, &why)) {
+  // The output target is only drawn into after a blur: without one it is not kept.
+  if (!r.scene->Resize(width, height, &why) || (frame.blur && !r.output->Resize(width, height, &why))) {
     Log::Error("renderer: {}", why);
     return false;
   }
+  if (!frame.blur) r.output->Release();
   r.scene->Bind();
   if (frame.blur) {
     // The blur needs the image first: the world as drawn, then blurred at a reduced size, graded
@@ -142,6 +147,14 @@ bool FrameRenderer::ReadBack(Texture& out) {
     Log::Error("renderer: GL error 0x{:04X} while drawing a frame", e);
   }
   return true;
+}
+
+void FrameRenderer::ReleaseTargets() {
+  Impl& r = *impl_;
+  if (!r.context->MakeCurrent()) return;
+  r.scene->Release();
+  r.output->Release();
+  r.last = nullptr;
 }
 
 void FrameRenderer::SetScale(float scale) { impl_->scale = std::clamp(scale, 0.05f, 1.0f); }

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/loop/idle_memory.h"
 #include "platform/loop/engine.h"
 #include "platform/render/frame_renderer.h"
 #include "platform/render/png_writer.h"
@@ -73,7 +74,16 @@ bool FrameRecorder::Record(const std::string& label) {
     }
     folderReady_ = true;
   }
-  if (!capture.Render(frame_)) {
+  const bool drawn = capture.Render(frame_);
+  // The pictures come now and then at the screen's full size, between a film's smaller frames or
+  // none: the framebuffers go while the picture is encoded, and the picture once it is written.
+  capture.Renderer()->ReleaseTargets();
+  engine::ReleaseIdleMemory();  // what compiling the new scene's shaders touched
+  struct FreePicture {
+    engine::Texture& picture;
+    ~FreePicture() { picture = engine::Texture(); }
+  } freePicture{frame_};
+  if (!drawn) {
     Complain(fmt::format("frame {} could not be drawn", engine_.GetTime().FrameCount()));
     return false;
   }
