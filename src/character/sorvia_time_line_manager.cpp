@@ -53,6 +53,10 @@ void SorviaTimeLineManager::OnFirstFrame() {
   SorviaStateManager* state = SorviaStateManager::Slot();
   const bool marker = state && state->GetARMode() == AR_MODE::MARKER;
   LoadTimeline(marker ? "Idle" : "Sleep", true);
+  started_ = true;
+  // Paused before it started (the app went to the background in the frame the world was placed):
+  // the first timeline waits, from its start, for the resume.
+  if (pausedBeforeStart_) TimelinePause(true);
   if (state) {
     Own(state->OnChangeSorviaStateObservable.Subscribe([this](SORVIA_STATE s) { OnStateDelivered(s); }));
     if (!marker) {
@@ -121,6 +125,7 @@ void SorviaTimeLineManager::ChoiceIdleMotion() {
 // ---------------------------------------------------------------- pause
 
 void SorviaTimeLineManager::TimelinePause(bool pause) {
+  if (!started_) pausedBeforeStart_ = pause;  // the last word before the start counts
   engine::TimelinePlayer& player = Player();
   SorviaTimelineEffectManager& effects = Needed<SorviaTimelineEffectManager>(*this, "SorviaTimelineEffectManager");
   if (pause) {

@@ -38,6 +38,7 @@ class SorviaTimeLineManager : public SingletonBehaviour<SorviaTimeLineManager> {
   void CheckElvarnSleepFlg();
   void SetElvarnWakeFlag(bool flag);
   void FinishStandardMotion();
+  // Before the first frame it is remembered: the first timeline then starts paused.
   void TimelinePause(bool pause);
   // Also true when the timeline has run to its end, and before any timeline was loaded.
   bool IsTimelinePause() const;
@@ -76,6 +77,9 @@ class SorviaTimeLineManager : public SingletonBehaviour<SorviaTimeLineManager> {
   void ReleaseCurrentTimeline();
   void OnStateDelivered(SORVIA_STATE state);
   void UpdateWhisperPrompt();
+
+  bool started_ = false;            // the first frame chose and played the first timeline
+  bool pausedBeforeStart_ = false;  // a pause asked for before that, not resumed since
 };
 
 }  // namespace Ravo::manager

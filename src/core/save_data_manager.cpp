@@ -1,10 +1,26 @@
 #include "core/save_data_manager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/storage/key_value_store.h"
 
 namespace Ravo::manager {
+namespace {
+
+// A volume is a level of the settings' sliders, 0 to 1. A store written by something else (another
+// version, a hand edit, a damaged file) may hold any number: it is brought back into that range,
+// and a value that is not a number falls back to the default.
+float StoredVolume(const engine::KeyValueStore& store, std::string_view key, float defaultValue) {
+  const float stored = store.GetFloat(key, defaultValue);
+  const float used = std::isnan(stored) ? defaultValue : std::clamp(stored, 0.0f, 1.0f);
+  if (!(used == stored))
+    engine::Log::Warning("stored volume \"{}\" is {}, outside 0 to 1: {} is used", key, stored, used);
+  return used;
+}
+
+}  // namespace
 
 SaveDataManager::SaveDataManager() {
   dataKey = {{DATA_KEY::TUTORIAL_COMPLETE, "tutorial_comp"},
@@ -80,8 +96,8 @@ void SaveDataManager::SaveVolume(float seVolume, float voiceVolume) {
 }
 
 void SaveDataManager::LoadVolume(float& seVolume, float& voiceVolume) {
-  seVolume = Store().GetFloat("seVolume", 0.25f);
-  voiceVolume = Store().GetFloat("voiceVolume", 1.0f);
+  seVolume = StoredVolume(Store(), "seVolume", 0.25f);
+  voiceVolume = StoredVolume(Store(), "voiceVolume", 1.0f);
 }
 
 }  // namespace Ravo::manager

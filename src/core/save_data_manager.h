@@ -22,6 +22,8 @@ class SaveDataManager : public SingletonBehaviour<SaveDataManager> {
   void DeleteData(DATA_KEY key);
   void DeleteAllSaveData();
   void SaveVolume(float seVolume, float voiceVolume);
+  // Each level as stored, brought into 0..1 (a value that is not a number: the default), with a
+  // warning naming the key and both values whenever the stored one is not used as it is.
   void LoadVolume(float& seVolume, float& voiceVolume);
 
   int SetDataCount() const { return setDataCount; }

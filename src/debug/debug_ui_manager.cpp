@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "platform/device/device.h"
 #include "platform/ui/button.h"
@@ -10,12 +11,14 @@
 namespace Ravo::debug {
 namespace {
 
-// The first active object of that name anywhere in the loaded scenes, roots first.
-engine::Object* FindActiveByName(engine::Engine& e, std::string_view name) {
-  std::vector<engine::ObjectHandle> pending = e.RootObjects();
+enum class Inactive { Skipped, Searched };
+
+// The nearest object of that name, breadth first from `pending`, not yet marked for destruction.
+engine::Object* FindByName(std::vector<engine::ObjectHandle> pending, std::string_view name, Inactive inactive) {
   for (size_t i = 0; i < pending.size(); ++i) {
     engine::Object* o = pending[i].Get();
-    if (!o || !o->ActiveInHierarchy() || o->MarkedForDestroy()) continue;
+    if (!o || o->MarkedForDestroy()) continue;
+    if (inactive == Inactive::Skipped && !o->ActiveInHierarchy()) continue;
     if (o->Name() == name) return o;
     for (const engine::ObjectHandle& child : o->GetTransform().Children()) pending.push_back(child);
   }
@@ -51,9 +54,11 @@ void DebugUIManager::OnFirstFrame() {
 }
 
 void DebugUIManager::ToggleBackground() {
-  engine::Object* world = FindActiveByName(GetEngine(), "AR_World(Clone)");
+  engine::Object* world = FindByName(GetEngine().RootObjects(), "AR_World(Clone)", Inactive::Skipped);
   if (!world) return;
-  engine::Object* background = world->GetTransform().Find("bgModel").Get();
+  // The world template nests the background inside the portal world, not directly under the root;
+  // inactive parts are searched too, because this very toggle switches the background off.
+  engine::Object* background = FindByName(world->GetTransform().Children(), "bgModel", Inactive::Searched);
   if (background) background->SetActive(!background->ActiveSelf());
 }
 

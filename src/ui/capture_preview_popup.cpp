@@ -95,7 +95,9 @@ void CapturePreviewPopup::OnPermission(engine::GalleryPermission answer) {
 
 void CapturePreviewPopup::OnSaved(const std::optional<std::string>& error) {
   if (error) {
+    // The preview stays open so the photo is not lost: the user is told and may save or share again.
     engine::Log::Error("Capture +{}", *error);
+    ShowSaveFailed();
     return;
   }
   engine::Log::Debug("Capture +");
@@ -113,6 +115,17 @@ void CapturePreviewPopup::ShowPermissionError() {
   }
   error->SetMediaSaveError();
   error->Show(true);
+}
+
+void CapturePreviewPopup::ShowSaveFailed() {
+  manager::GameUIManager* hud = manager::GameUIManager::Slot();
+  ErrorPopup* notice = hud ? hud->CreateErrorPopup() : nullptr;
+  if (!notice) {
+    engine::Log::Warning("{}: no HUD to open the error popup", ErrorPopup::kMediaSaveFailedTitle);
+    return;
+  }
+  notice->SetMediaSaveFailedMessage();
+  notice->Show(true);
 }
 
 }  // namespace Ravo::popup

@@ -5,8 +5,9 @@
 // Share hands the share sheet the hashtag text and <persistent data folder>/image.png and leaves the
 // preview open. Save asks for permission to add photos, then saves into the album "VelkinElvarnAR"
 // and closes; refused, it closes and opens the photo-permission error instead. A failed save keeps
-// the preview open (the photo is not lost; save or share can be tried again) and logs why. In the
-// development editor neither service exists: share closes the preview, save only logs.
+// the preview open (the photo is not lost; save or share can be tried again), logs why and tells the
+// user in an error popup over it ("保存できませんでした"). In the development editor neither service
+// exists: share closes the preview, save only logs.
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,7 @@ class CapturePreviewPopup : public PopupBase {
   void OnPermission(engine::GalleryPermission answer);
   void OnSaved(const std::optional<std::string>& error);
   void ShowPermissionError();
+  void ShowSaveFailed();  // over the preview, which stays open
 };
 
 }  // namespace Ravo::popup

@@ -13,6 +13,7 @@ void ErrorPopup::DescribeFields(engine::Fields<ErrorPopup>& f) {
       .Add("AndroidCameraErrorMessage", &ErrorPopup::AndroidCameraErrorMessage)
       .Add("notSupportDeviceMessage", &ErrorPopup::notSupportDeviceMessage)
       .Add("MediaSaveErrorMessage", &ErrorPopup::MediaSaveErrorMessage)
+      .Add("MediaSaveFailedMessage", &ErrorPopup::MediaSaveFailedMessage)
       .Add("MarkerModeUnlockMessage", &ErrorPopup::MarkerModeUnlockMessage)
       .Add("MarkerModeFirstMessage", &ErrorPopup::MarkerModeFirstMessage);
 }
@@ -45,6 +46,9 @@ void ErrorPopup::SetNotSupportDeviceMessage() {
 }
 void ErrorPopup::SetMediaSaveError() {
   SetTexts(kMediaSaveErrorTitle, MediaSaveErrorMessage);
+}
+void ErrorPopup::SetMediaSaveFailedMessage() {
+  SetTexts(kMediaSaveFailedTitle, MediaSaveFailedMessage);
 }
 void ErrorPopup::SetMarkerARModeUnlockMessage() {
   SetTexts(kMarkerModeUnlockTitle, MarkerModeUnlockMessage);

@@ -63,6 +63,15 @@ bool ParseScreen(const std::string& w, int& width, int& height, std::string& err
   return true;
 }
 
+bool ParseGallery(const std::string& w, bool& writable, std::string& error) {
+  if (w != "writable" && w != "full") {
+    error = fmt::format("\"{}\" is not a gallery state (writable, full)", w);
+    return false;
+  }
+  writable = w == "writable";
+  return true;
+}
+
 void SyncArWithDevice(SimOptions& options) {
   options.ar.cameraPermission = options.device.camera == Consent::Granted;
   options.ar.androidPermissions.clear();
@@ -166,13 +175,15 @@ bool ApplyProfileFile(const std::string& path, SimOptions& options, std::vector<
         if (ParseConsent(w, c, error)) options.device.otherAndroidPermissions[kAndroidWriteStorage] = c;
         else fail(key, error);
       }
+    } else if (key == "gallery") {
+      if (text_of(key, w) && !ParseGallery(w, options.device.galleryWritable, error)) fail(key, error);
     } else if (key == "ar") {
       if (text_of(key, w) && !ParseArSupport(w, options.ar.availability, error)) fail(key, error);
     } else if (key == "tracking") {
       const std::string name = key;  // a lambda may not name a structured binding (clang)
       ReadTracking(value, options.ar.tracking, [&](const std::string& message) { fail(name, message); });
     } else {
-      fail(key, "unknown key (platform, screen, model, system, graphicsApi, appVersion, camera, photos, storage, ar, tracking)");
+      fail(key, "unknown key (platform, screen, model, system, graphicsApi, appVersion, camera, photos, storage, gallery, ar, tracking)");
     }
   }
   return errors.size() == before;

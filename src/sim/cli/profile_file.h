@@ -21,6 +21,8 @@ bool ParseConsent(const std::string& word, Consent& out, std::string& error);
 bool ParsePlatform(const std::string& word, engine::RuntimePlatform& out, std::string& error);
 bool ParseArSupport(const std::string& word, ArAvailability& out, std::string& error);
 bool ParseScreen(const std::string& word, int& width, int& height, std::string& error);
+// "writable", or "full": every save to the gallery fails, as on a phone whose storage is full.
+bool ParseGallery(const std::string& word, bool& writable, std::string& error);
 // A seed: a whole number from 0 to 2^64 - 1, in decimal digits only.
 bool ParseSeed(const std::string& word, std::uint64_t& out, std::string& error);
 // Keeps the AR service's view of the camera permission in step with the device's.

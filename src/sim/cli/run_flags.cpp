@@ -23,6 +23,7 @@ void AddCommon(CLI::App& app, CommonFlags& f) {
   app.add_option("--camera", f.camera, "camera permission: granted, refused, grants-when-asked, ...");
   app.add_option("--photos", f.photos, "photo library / gallery permission (as --camera)");
   app.add_option("--storage", f.storage, "Android storage permission (as --camera)");
+  app.add_option("--gallery", f.gallery, "the gallery: writable, or full (every save fails)");
   app.add_option("--ar", f.ar, "AR support: supported, fatal, package-missing, unsupported-config");
   app.add_option("--room", f.room, "room file (default content/rooms/living_room.json)");
   app.add_option("--data", f.data, "data folder: key-value store, photos, app files (default out/data)");
@@ -58,6 +59,8 @@ bool BuildOptions(const CommonFlags& f, SimOptions& o, std::vector<std::string>&
     if (ParseConsent(f.storage, c, error)) o.device.otherAndroidPermissions[kAndroidWriteStorage] = c;
     else errors.push_back("--storage: " + error);
   }
+  if (!f.gallery.empty() && !ParseGallery(f.gallery, o.device.galleryWritable, error))
+    errors.push_back("--gallery: " + error);
   if (!f.ar.empty() && !ParseArSupport(f.ar, o.ar.availability, error)) errors.push_back("--ar: " + error);
   if (!f.screen.empty() && !ParseScreen(f.screen, o.screenWidth, o.screenHeight, error))
     errors.push_back("--screen: " + error);
@@ -92,6 +95,7 @@ std::vector<std::string> AppOptionWords(const CommonFlags& f) {
   add("--camera", f.camera);
   add("--photos", f.photos);
   add("--storage", f.storage);
+  add("--gallery", f.gallery);
   add("--ar", f.ar);
   add("--room", f.room);
   add("--content", f.content);

@@ -20,6 +20,7 @@ struct CommonFlags {
   std::string screen;
   std::string model, system, appVersion;
   std::string camera, photos, storage, ar;
+  std::string gallery;  // writable or full
   std::string room;
   std::string data = "out/data";
   bool fresh = false;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "platform/loop/engine.h"
 #include "sim/ar/ar_room_simulation.h"
 #include "sim/host/app_host.h"
 #include "sim/input/scripted_input.h"
@@ -40,11 +39,12 @@ bool InputCommands::ApplyOne(const Command& cmd, std::string* error) {
       break;
     case CommandKind::Pause:
     case CommandKind::Resume: {
+      // The phone's AR service tells the app (through the AR bridge, in the next frame's AR phase),
+      // as the operating system would: telling it here too would make every pause reach it twice.
       const bool paused = cmd.kind == CommandKind::Pause;
       if (paused) host_.Ar().PauseApp();
       else host_.Ar().ResumeApp();
       trace_.Add("app", paused ? "paused" : "resumed");
-      host_.Engine().SendApplicationPause(paused);
       break;
     }
     case CommandKind::Camera:

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/device/device.h"
@@ -242,7 +243,19 @@ bool ScriptRunner::Execute(const Command& cmd, RunResult& result, const std::str
   };
   if (GivenInOneFrame(cmd.kind) || cmd.kind == CommandKind::Group) {
     std::string error;
-    if (!inputs_.Apply(cmd, &error)) return fail(error);
+    // A finger put on a UI object goes down on its centre as the screen shows it now; the point is
+    // what the app is given (and what a recorder writes).
+    auto onObject = [&](Command& c) {
+      if (c.kind != CommandKind::Down || c.text.empty()) return true;
+      if (!UiObjectCenter(e, c.text, c.point.x, c.point.y, &error)) return false;
+      c.text.clear();
+      return true;
+    };
+    Command given = cmd;
+    if (!(given.kind == CommandKind::Group ? std::all_of(given.group.begin(), given.group.end(), onObject)
+                                           : onObject(given)))
+      return fail("cannot put a finger down: " + error);
+    if (!inputs_.Apply(given, &error)) return fail(error);
     if (cmd.kind == CommandKind::Group || AdvancesAFrame(cmd.kind)) Step();
     return true;
   }

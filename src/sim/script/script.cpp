@@ -304,6 +304,11 @@ bool LineParser::Parse(std::string& error) {
     double f;
     if (!Number(f, "a finger id", error)) return false;
     c.finger = static_cast<int>(f);
+    // "down F \"Canvas/Button\"": on that UI object's centre, wherever the screen puts it.
+    if (c.kind == CommandKind::Down && More() && IsQuoted(w_[pos_])) {
+      c.text = Unquote(w_[pos_++]);
+      return End(error);
+    }
     return Point(error) && End(error);
   }
   if (verb == "up") {
@@ -494,6 +499,7 @@ std::string FormatCommand(const Command& c) {
   };
   switch (c.kind) {
     case CommandKind::Down:
+      if (!c.text.empty()) return fmt::format("down {} {}", c.finger, Quoted(c.text));
       return fmt::format("down {} {}", c.finger, point());
     case CommandKind::Move:
       return fmt::format("move {} {}", c.finger, point());

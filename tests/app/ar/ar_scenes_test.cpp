@@ -1,5 +1,5 @@
-// The AR scenes as shipped: every AR manager is there, and the development scene has the world
-// standing in front of its camera.
+// The AR scenes as shipped: every AR manager is there, the HUD's press feedback too, and the
+// development scene has the world standing in front of its camera.
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
@@ -14,6 +14,7 @@
 #include "core/sorvia_state_manager.h"
 #include "platform/content/content_library.h"
 #include "platform/render/camera.h"
+#include "ui/button_utility.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ TEST_P(ArScenes, CarryEveryArManager) {
   EXPECT_NE(Ravo::manager::CameraInfoManager::Slot(), nullptr);
   EXPECT_NE(Ravo::manager::PinchManager::Slot(), nullptr);
   EXPECT_NE(Ravo::manager::SorviaPointCloudManager::Slot(), nullptr);
+  EXPECT_NE(Ravo::utility::ButtonUtility::Slot(), nullptr) << "the HUD reaches the press feedback by its slot";
   ASSERT_NE(Ravo::manager::ObjectAnchorManager::Slot(), nullptr);
   EXPECT_FALSE(AnchorMarkShown()) << "hidden until a search shows it";
   ASSERT_NE(Ravo::manager::ARObjectManager::Slot(), nullptr);

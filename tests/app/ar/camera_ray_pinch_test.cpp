@@ -1,6 +1,8 @@
 // The camera's line of sight and the pinch stream.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <vector>
 
 #include "ar/camera_info_manager.h"
@@ -9,6 +11,7 @@
 #include "platform/object/layers.h"
 #include "platform/physics/box_collider.h"
 #include "platform/render/camera.h"
+#include "sim/input/scripted_input.h"
 #include "support/engine_fixture.h"
 #include "touch_queue.h"
 
@@ -125,5 +128,67 @@ TEST_F(Pinch, NoChangeSpansTwoGestures) {
   Frame(50);
   EXPECT_TRUE(deltas.empty());
 }
+
+// Finger sequences as the phone reports them (Began, Moved or Stationary, Ended: one phase a
+// frame), each frame's steps given before it. Fingers lie on one line, so a position is a distance.
+struct FingerSequence {
+  const char* name;
+  std::vector<std::function<void(sim::ScriptedInput&)>> frames;
+  std::vector<float> deltas;
+};
+
+void PrintTo(const FingerSequence& s, std::ostream* os) { *os << s.name; }
+
+auto Down(int f, float x) { return [=](sim::ScriptedInput& in) { in.Down(f, {x, 500}); }; }
+auto Move(int f, float x) { return [=](sim::ScriptedInput& in) { in.MoveTo(f, {x, 500}); }; }
+auto Up(int f) { return [=](sim::ScriptedInput& in) { in.Up(f); }; }
+template <class... Steps>
+std::function<void(sim::ScriptedInput&)> Together(Steps... steps) {
+  return [=](sim::ScriptedInput& in) { (steps(in), ...); };
+}
+auto Still() { return [](sim::ScriptedInput&) {}; }
+
+class PinchSequence : public testing_support::EngineTest, public testing::WithParamInterface<FingerSequence> {
+ protected:
+  PinchSequence() {
+    engine->SetInputSource(&fingers);
+    auto& manager = Create("PinchManager")->AddComponent<PinchManager>();
+    manager.OnPinch().Subscribe([this](float d) { deltas.push_back(d); }).Release();
+  }
+  sim::ScriptedInput fingers;
+  std::vector<float> deltas;
+};
+
+// Two fingers 100 apart, parting to 150: the +50 every row starts with.
+const auto kDown = Together(Down(0, 100), Down(1, 200));
+const auto kPart = Move(1, 250);
+
+TEST_P(PinchSequence, PublishesOnlyChangesWithinOneGesture) {
+  for (const auto& frame : GetParam().frames) {
+    frame(fingers);
+    Frames(1);
+  }
+  EXPECT_EQ(deltas, GetParam().deltas);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fingers, PinchSequence,
+    testing::Values(
+        FingerSequence{"OneGesture", {kDown, kPart, Move(1, 240), Still(), Move(0, 90)}, {50, -10, 0, 10}},
+        // The lifting frame still reports the finger where it left; down again 400 further on, it is
+        // a new touch, not a jump of the old one.
+        FingerSequence{"LiftedAndPutDownByTheNextFrame", {kDown, kPart, Up(1), Down(1, 500), Move(1, 510)}, {50, 0, 10}},
+        FingerSequence{"LiftedAndPutDownBetweenTwoFrames",
+                       {kDown, kPart, Together(Up(1), Down(1, 500)), Move(1, 510)},
+                       {50, 10}},
+        // Finger 2 takes over from 1 in one frame: the pair the distance is measured on changes.
+        FingerSequence{"AnotherFingerTakesOver",
+                       {kDown, kPart, Together(Up(1), Down(2, 500)), Still(), Move(2, 510)},
+                       {50, 0, 10}},
+        FingerSequence{"BothFingersPutDownAgain",
+                       {kDown, kPart, Together(Up(0), Up(1)), Together(Down(0, 700), Down(1, 710)), Move(1, 730)},
+                       {50, 0, 20}},
+        FingerSequence{"OneFingerBetween", {kDown, kPart, Up(1), Still(), Down(1, 600), Move(1, 620)}, {50, 0, 20}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <optional>
 
 #include "app/support/app_ui_test.h"
@@ -184,5 +186,62 @@ TEST_F(Volumes, TheHolderTakesTheStoredLevelsOnItsFirstFrameOrTheDefaults) {
   EXPECT_EQ(stored.VoiceVolume, 0.4f);
   EXPECT_TRUE(engine().IsPersistent(stored.GetObjectHandle()));
 }
+
+// Levels a store may hold outside the sliders' range, read back by the shipped title scene's volume
+// holder: each is brought into 0..1 (not a number: the default) with a warning naming key and values,
+// and the title music starts at half the level that is used.
+struct StoredLevels {
+  const char* name;
+  float se, voice;
+  float usedSe, usedVoice;
+  std::vector<std::string> warnings;
+};
+void PrintTo(const StoredLevels& row, std::ostream* os) { *os << row.name; }
+
+class StoredVolumes : public app_test::AppUiTest, public ::testing::WithParamInterface<StoredLevels> {};
+
+TEST_P(StoredVolumes, AreBroughtIntoTheSlidersRangeOnLoad) {
+  const StoredLevels& row = GetParam();
+  UseCopyOfRealContent();
+  Start();
+  host->Store().SetFloat("seVolume", row.se);
+  host->Store().SetFloat("voiceVolume", row.voice);
+  // A number survives on disk and is read by the next run; SQLite cannot keep a NaN, so that one is
+  // read while still pending in the store.
+  if (!std::isnan(row.se) && !std::isnan(row.voice)) {
+    ASSERT_TRUE(host->Store().Flush());
+    host.reset();
+    Start();
+  }
+  ASSERT_TRUE(engine().LoadScene("Title"));
+  Frames(2);
+  VolumeManager* volumes = VolumeManager::Slot();
+  ASSERT_TRUE(volumes);
+  EXPECT_EQ(volumes->SeVolume, row.usedSe);
+  EXPECT_EQ(volumes->VoiceVolume, row.usedVoice);
+  for (const std::string& warning : row.warnings) EXPECT_EQ(log.Count(warning), 1) << warning;
+  if (row.warnings.empty()) EXPECT_FALSE(log.Contains("stored volume"));
+  const engine::SoundRecord* music = nullptr;
+  for (auto* r : host->Audio().Sounding())
+    if (r->loop) music = r;
+  ASSERT_TRUE(music) << "the title music plays";
+  EXPECT_FLOAT_EQ(music->volume, row.usedSe * 0.5f);
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StoredVolumes,
+    ::testing::Values(
+        StoredLevels{"AboveAndBelow", 5.0f, -1.0f, 1.0f, 0.0f,
+                     {"stored volume \"seVolume\" is 5, outside 0 to 1: 1 is used",
+                      "stored volume \"voiceVolume\" is -1, outside 0 to 1: 0 is used"}},
+        StoredLevels{"NotANumberAndInfinite", kNaN, kInf, 0.25f, 1.0f,
+                     {"stored volume \"seVolume\" is nan, outside 0 to 1: 0.25 is used",
+                      "stored volume \"voiceVolume\" is inf, outside 0 to 1: 1 is used"}},
+        StoredLevels{"TheEdgesAsTheyAre", 0.0f, 1.0f, 0.0f, 1.0f, {}},
+        StoredLevels{"InRange", 0.6f, 0.3f, 0.6f, 0.3f, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -44,9 +44,12 @@ TEST_F(DebugPanel, TheBackgroundSwitchActsOnlyOnAPlacedWorld) {
   EXPECT_TRUE(PanelShown());
   for (auto level : log.levels) EXPECT_NE(level, engine::LogLevel::Error);
 
-  engine::ObjectHandle anchor = engine().CreateObject("Anchor");
-  engine::ObjectHandle world = engine().CreateObject("AR_World(Clone)", anchor);
-  engine::ObjectHandle background = engine().CreateObject("bgModel", world);
+  // The shipped world, as the AR managers place it: the background sits inside the portal world.
+  engine::ObjectHandle world = engine().Instantiate("ARWorldPrefab");
+  ASSERT_TRUE(world);
+  Frames(1);
+  engine::Object* background = Find("AR_World(Clone)/PortalWorld/bgModel");
+  ASSERT_TRUE(background);
   TapOn("DebugCanvas/DebugPanel/BGActiveButton");
   EXPECT_FALSE(background->ActiveSelf());
   TapOn("DebugCanvas/DebugPanel/BGActiveButton");

@@ -104,8 +104,9 @@ TEST_F(PreviewPopup, SavingPutsThePhotoInTheAlbum) {
   }
 }
 
-// Mended: the preview stays, so the photo is not lost and can be saved or shared again.
-TEST_F(PreviewPopup, AFailedSaveKeepsItOpenToTryAgain) {
+// Mended: the preview stays, so the photo is not lost and can be saved or shared again, and an error
+// popup over it says the photo could not be saved.
+TEST_F(PreviewPopup, AFailedSaveSaysSoAndKeepsItOpenToTryAgain) {
   StartApp();
   REQUIRE_FRAMES();
   ASSERT_NO_FATAL_FAILURE(BuildScene());
@@ -116,7 +117,17 @@ TEST_F(PreviewPopup, AFailedSaveKeepsItOpenToTryAgain) {
   EXPECT_TRUE(host->Device().Gallery().Saved().empty());
   EXPECT_TRUE(log.Contains("Capture +"));
   EXPECT_EQ(log.Count("Capture +"), 0) << "a failure is logged with its reason";
-  Seconds(1.1);
+  auto* notice = engine().FindFirstObjectOfType<Ravo::popup::ErrorPopup>();
+  ASSERT_TRUE(notice) << "the user is told";
+  ASSERT_TRUE(notice->errorTitle && notice->errorMessage);
+  EXPECT_EQ(notice->errorTitle->text, "保存できませんでした");
+  EXPECT_EQ(notice->errorMessage->text, notice->MediaSaveFailedMessage);
+  EXPECT_FALSE(notice->MediaSaveFailedMessage.empty()) << "the template carries the message";
+  Seconds(0.5);
+  EXPECT_TRUE(Showing("保存できませんでした"));
+  TapOn(notice->closeButton);
+  Seconds(0.6);
+  EXPECT_FALSE(engine().FindFirstObjectOfType<Ravo::popup::ErrorPopup>());
   ASSERT_EQ(Preview(), preview);
   host->Device().Gallery().SetWritable(true);
   TapOn(preview->saveButton);

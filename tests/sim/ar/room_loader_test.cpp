@@ -3,7 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace sim {
 namespace {
@@ -29,6 +35,34 @@ TEST(RoomLoader, LoadsTheShippedRooms) {
   EXPECT_FLOAT_EQ(picture.width, 0.2f);
   EXPECT_FLOAT_EQ(picture.height, 0.15f);
   EXPECT_GT(picture.pose.position.y, marker.room->planes[1].height) << "lies on the table";
+}
+
+// The room guide's examples are read by people writing rooms: each must load as it stands, and the
+// first must stay the shipped marker room it says it is.
+TEST(RoomLoader, TheGuideExamplesLoadAndTheFirstIsTheShippedMarkerRoom) {
+  const std::filesystem::path content(VELKIN_TEST_CONTENT);
+  auto read = [](const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  const std::string guide = read(content.parent_path() / "docs" / "room.md");
+  std::vector<std::string> examples;
+  for (size_t at = guide.find("```json\n"); at != std::string::npos; at = guide.find("```json\n", at)) {
+    at += 8;
+    const size_t end = guide.find("```", at);
+    ASSERT_NE(end, std::string::npos) << "an example without its closing fence";
+    examples.push_back(guide.substr(at, end - at));
+    at = end + 3;
+  }
+  ASSERT_GE(examples.size(), 2u);
+  for (size_t i = 0; i < examples.size(); ++i) {
+    const RoomLoadResult r = ParseRoom(examples[i], "docs/room.md example " + std::to_string(i + 1));
+    EXPECT_TRUE(r.ok()) << ::testing::PrintToString(r.errors);
+  }
+  EXPECT_EQ(nlohmann::json::parse(examples[0]),
+            nlohmann::json::parse(read(content / "rooms" / "marker_room.json")));
 }
 
 TEST(RoomLoader, RectanglesTurnWithTheirYaw) {

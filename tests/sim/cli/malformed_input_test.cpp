@@ -75,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"FrameIntervalNaN", "wait 1f\n", {}, {"--frame-interval", "nan"}, "--frame-interval: expected a positive number"},
         RunCase{"FrameIntervalNegative", "wait 1f\n", {}, {"--frame-interval=-1"}, "--frame-interval: expected a positive number"},
         RunCase{"SeedNegative", "wait 1f\n", {}, {"--seed=-1"}, "--seed: expected a whole number"},
-        RunCase{"SeedOverflows", "wait 1f\n", {}, {"--seed", "18446744073709551616"}, "--seed: expected a whole number"}),
+        RunCase{"SeedOverflows", "wait 1f\n", {}, {"--seed", "18446744073709551616"}, "--seed: expected a whole number"},
+        RunCase{"GalleryUnknown", "wait 1f\n", {}, {"--gallery", "broken"}, "--gallery: \"broken\" is not a gallery state"},
+        RunCase{"ProfileGalleryUnknown", "wait 1f\n", {{"p.json", "{\"platform\": \"ios\",\n\"gallery\": \"broken\"}"}},
+                {"--profile", "FILE:p.json"}, "p.json:2: \"gallery\": \"broken\" is not a gallery state (writable, full)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A content error the app lives through is counted in the summary and exits 0 without --strict.

@@ -35,11 +35,12 @@ tracking regained
 picture stopped 0
 picture tracked 0
 frame "after placing"
+down 0 "HUD/Setting Button"
 )";
   std::vector<ScriptError> errors;
   Script s = ParseScript(text, "demo", errors);
   for (auto& e : errors) ADD_FAILURE() << e.ToString();
-  ASSERT_EQ(s.commands.size(), 27u);
+  ASSERT_EQ(s.commands.size(), 28u);
   EXPECT_DOUBLE_EQ(s.commands[0].duration.seconds, 1.5);
   EXPECT_EQ(s.commands[1].duration.frames, 30);
   EXPECT_DOUBLE_EQ(s.commands[2].duration.seconds, 0.25);
@@ -58,6 +59,9 @@ frame "after placing"
   EXPECT_EQ(s.commands[21].kind, CommandKind::Walk);
   EXPECT_EQ(s.commands[26].text, "after placing");
   EXPECT_EQ(s.commands[26].line, 28);
+  EXPECT_EQ(s.commands[27].kind, CommandKind::Down);
+  EXPECT_EQ(s.commands[27].text, "HUD/Setting Button");
+  EXPECT_EQ(FormatCommand(s.commands[27]), "down 0 \"HUD/Setting Button\"");
 }
 
 // A recorded session: its options line, and commands of one frame joined by ';' that read back
