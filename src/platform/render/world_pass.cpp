@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/log/log.h"
 #include "platform/render/shader_sources.h"
 #include "platform/render/texture_cache.h"
 
@@ -39,7 +41,8 @@ WorldPass::~WorldPass() {
   if (pointsVao_) glDeleteVertexArrays(1, &pointsVao_);
 }
 
-bool WorldPass::BuildMeshProgram(MeshProgram& p, bool dissolve, bool skinned, std::string* error) {
+bool WorldPass::BuildMeshProgram(MeshProgram& p, std::string* error) {
+  const bool skinned = p.skinned, dissolve = p.dissolve;
   std::string defines;
   if (skinned) defines = fmt::format("#define SKINNED 1\n#define MAX_JOINTS {}\n", kMaxSkinJoints);
   if (dissolve) {
@@ -71,7 +74,22 @@ bool WorldPass::BuildMeshProgram(MeshProgram& p, bool dissolve, bool skinned, st
     p.jointCount = g.Uniform("uJointCount");
     p.shapeWeights = g.Uniform("uShapeWeights");
   }
+  p.grade->Find(g);
   return true;
+}
+
+const WorldPass::MeshProgram* WorldPass::Program(bool skinned, bool dissolve) {
+  MeshProgram& p = skinned ? (dissolve ? skinnedDissolve_ : skinnedPlain_) : (dissolve ? dissolve_ : plain_);
+  if (p.program.id() || p.failed) return p.failed ? nullptr : &p;
+  std::string why;
+  if (!BuildMeshProgram(p, &why)) {
+    p.failed = true;
+    Log::Error("renderer: {}; such meshes are not drawn", why);
+    return nullptr;
+  }
+  p.program.Use();
+  p.grade->Set(grade_, size_);
+  return &p;
 }
 
 void WorldPass::GradeUniforms::Find(const GlProgram& program) {
@@ -94,15 +112,18 @@ void WorldPass::GradeUniforms::Set(const ColorGrade& g, glm::vec2 size) const {
 }
 
 bool WorldPass::Init(std::string* error) {
-  if (!BuildMeshProgram(plain_, false, false, error) || !BuildMeshProgram(dissolve_, true, false, error) ||
-      !BuildMeshProgram(skinnedPlain_, false, true, error) || !BuildMeshProgram(skinnedDissolve_, true, true, error))
-    return false;
+  for (auto [p, dissolve, skinned, grade] : {std::tuple{&plain_, false, false, &plainGrade_},
+                                              {&dissolve_, true, false, &dissolveGrade_},
+                                              {&skinnedPlain_, false, true, &skinnedPlainGrade_},
+                                              {&skinnedDissolve_, true, true, &skinnedDissolveGrade_}}) {
+    p->dissolve = dissolve;
+    p->skinned = skinned;
+    p->grade = grade;
+  }
+  // The plain variant now, so that a driver that cannot build the mesh shader fails here.
+  if (!BuildMeshProgram(plain_, error)) return false;
   if (!points_.Build("points", shaders::kPointsVertex, shaders::kPointsFragment, error)) return false;
   pointsViewProjection_ = points_.Uniform("uViewProjection");
-  plainGrade_.Find(plain_.program);
-  dissolveGrade_.Find(dissolve_.program);
-  skinnedPlainGrade_.Find(skinnedPlain_.program);
-  skinnedDissolveGrade_.Find(skinnedDissolve_.program);
   pointsGrade_.Find(points_);
   pointsSize_ = points_.Uniform("uPointSize");
   meshes_ = std::make_unique<GpuMeshes>();
@@ -141,9 +162,12 @@ void WorldPass::Draw(const FrameDescription& frame, TextureCache& textures, cons
   GLint viewport[4] = {0, 0, 1, 1};
   glGetIntegerv(GL_VIEWPORT, viewport);
   const glm::vec2 size(static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
+  grade_ = grade;
+  size_ = size;
   for (auto [program, uniforms] : {std::pair{&plain_.program, &plainGrade_}, {&dissolve_.program, &dissolveGrade_},
                                    {&skinnedPlain_.program, &skinnedPlainGrade_},
                                    {&skinnedDissolve_.program, &skinnedDissolveGrade_}, {&points_, &pointsGrade_}}) {
+    if (!program->id()) continue;  // not built yet: it takes the grade when it is
     program->Use();
     uniforms->Set(grade, size);
   }
@@ -222,7 +246,9 @@ void WorldPass::DrawMesh(const MeshDraw& draw, const FrameDescription& frame, Te
   const DrawMaterial& m = draw.material;
   if (m.dissolveHeight <= kDissolveHidden) return;  // fully dissolved, stencil mask included
   const bool shown = m.dissolveHeight >= kDissolveShown;
-  const MeshProgram& p = draw.geometry ? (shown ? skinnedPlain_ : skinnedDissolve_) : (shown ? plain_ : dissolve_);
+  const MeshProgram* variant = Program(draw.geometry != nullptr, !shown);
+  if (!variant) return;
+  const MeshProgram& p = *variant;
 
   if (m.doubleSided) {
     glDisable(GL_CULL_FACE);

@@ -34,17 +34,23 @@ class WorldPass {
   void Draw(const FrameDescription& frame, TextureCache& textures, const ColorGrade& grade, bool topRowFirst);
 
  private:
-  struct MeshProgram {
-    GlProgram program;
-    GLint mvp, normalMatrix, dissolveSpace, uvTransform, color, lit, lightDirection, lightColor, ambient,
-        dissolveHeight, dissolveColor, texture, joints = -1, jointCount = -1, shapeWeights = -1;
-  };
   struct GradeUniforms {
     GLint multiply = -1, contrast = -1, saturation = -1, vignette = -1, vignetteColor = -1, screen = -1;
     void Find(const GlProgram& program);
     void Set(const ColorGrade& grade, glm::vec2 screen) const;
   };
-  bool BuildMeshProgram(MeshProgram& p, bool dissolve, bool skinned, std::string* error);
+  struct MeshProgram {
+    bool dissolve = false, skinned = false;
+    bool failed = false;  // did not build: its draws are left out (said once in the log)
+    GradeUniforms* grade = nullptr;
+    GlProgram program;
+    GLint mvp, normalMatrix, dissolveSpace, uvTransform, color, lit, lightDirection, lightColor, ambient,
+        dissolveHeight, dissolveColor, texture, joints = -1, jointCount = -1, shapeWeights = -1;
+  };
+  bool BuildMeshProgram(MeshProgram& p, std::string* error);
+  // The variant for a draw, built the first time it is wanted (the skinned and dissolving ones
+  // serve only some scenes); null when it does not build.
+  const MeshProgram* Program(bool skinned, bool dissolve);
   void DrawMeshes(const std::vector<MeshDraw>& draws, const FrameDescription& frame, TextureCache& textures);
   void DrawMesh(const MeshDraw& draw, const FrameDescription& frame, TextureCache& textures);
   void DrawPoints(const FrameDescription& frame);
@@ -54,6 +60,8 @@ class WorldPass {
   GlProgram points_;
   glm::mat4 flip_{1.0f};     // the projection's turn for topRowFirst
   bool topRowFirst_ = false;
+  ColorGrade grade_;         // this frame's, for a variant built during it
+  glm::vec2 size_{1.0f};
   GLint pointsViewProjection_ = -1, pointsSize_ = -1;
   std::unique_ptr<GpuMeshes> meshes_;
   std::unique_ptr<GpuGeometryCache> geometries_;

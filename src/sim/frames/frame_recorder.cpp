@@ -74,11 +74,14 @@ bool FrameRecorder::Record(const std::string& label) {
     }
     folderReady_ = true;
   }
-  const bool drawn = capture.Render(frame_);
   // The pictures come now and then at the screen's full size, between a film's smaller frames or
-  // none: the framebuffers go while the picture is encoded, and the picture once it is written.
+  // none, often as a new scene's first shaders are compiled: the compiler's pages go before the
+  // full-size framebuffers come, the framebuffers while the picture is encoded, and the picture
+  // once it is written.
+  engine::ReleaseIdleMemory();
+  const bool drawn = capture.Render(frame_);
   capture.Renderer()->ReleaseTargets();
-  engine::ReleaseIdleMemory();  // what compiling the new scene's shaders touched
+  engine::ReleaseIdleMemory();
   struct FreePicture {
     engine::Texture& picture;
     ~FreePicture() { picture = engine::Texture(); }
