@@ -9,6 +9,8 @@
 //                             Target: under 15 ms.
 #include <benchmark/benchmark.h>
 
+#include "process_cpu.h"
+
 #include <filesystem>
 #include <memory>
 
@@ -28,6 +30,7 @@ void BM_SceneFrame(benchmark::State& state) {
   if (!capture) return;
   engine::Texture frame;
   capture->Render(frame);  // uploads, glyphs and shader variants out of the way
+  bench::ProcessCpuCounter cpu(state);
   for (auto _ : state) {
     capture->Render(frame);
     benchmark::DoNotOptimize(frame.rgba.data());

@@ -2,6 +2,8 @@
 // texts, rendered and read back. Target: under 30 ms a frame.
 #include <benchmark/benchmark.h>
 
+#include "process_cpu.h"
+
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
@@ -148,6 +150,7 @@ void BM_RenderPhoneFrame(benchmark::State& state) {
   frame.blur = state.range(0) != 0;
   Texture out;
   renderer->Render(frame, out);  // uploads, glyphs and shader variants out of the way
+  bench::ProcessCpuCounter cpu(state);
   for (auto _ : state) {
     renderer->Render(frame, out);
     benchmark::DoNotOptimize(out.rgba.data());

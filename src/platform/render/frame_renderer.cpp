@@ -28,6 +28,7 @@ struct FrameRenderer::Impl {
   std::unique_ptr<PostPass> post;
   std::unique_ptr<UiPass> ui;
   std::unique_ptr<RenderTarget> scene;   // 3D image with depth and stencil
+  std::unique_ptr<RenderTarget> halfScene;  // the same at half size, under a blur
   std::unique_ptr<RenderTarget> output;  // graded image and UI after a blur, rows top to bottom
   RenderTarget* last = nullptr;          // the target that holds the last frame
   float scale = 1;
@@ -35,6 +36,7 @@ struct FrameRenderer::Impl {
   ~Impl() {
     if (context) context->MakeCurrent();
     output.reset();
+    halfScene.reset();
     scene.reset();
     ui.reset();
     post.reset();
@@ -67,6 +69,7 @@ std::unique_ptr<FrameRenderer> FrameRenderer::Create(const FrameRendererOptions&
   impl->post = std::make_unique<PostPass>();
   impl->ui = std::make_unique<UiPass>(impl->fonts.get());
   impl->scene = std::make_unique<RenderTarget>(true);
+  impl->halfScene = std::make_unique<RenderTarget>(true);
   impl->output = std::make_unique<RenderTarget>(false);
   std::string why;
   if (!impl->world->Init(&why) || !impl->post->Init(&why) || !impl->ui->Init(&why)) {
@@ -99,31 +102,35 @@ bool FrameRenderer::Render(const FrameDescription& frame, Texture& out) {
   std::string why;
   const int width = std::max(1, static_cast<int>(std::lround(frame.width * r.scale)));
   const int height = std::max(1, static_cast<int>(std::lround(frame.height * r.scale)));
-  // The output target is only drawn into after a blur: without one it is not kept.
-  if (!r.scene->Resize(width, height, &why) || (frame.blur && !r.output->Resize(width, height, &why))) {
+  // When the blur's copy is smaller than half the frame anyway, the world is drawn at half size: a
+  // quarter of the fragments, and the one halving it skips is lost under the blur.
+  const bool half = frame.blur && std::min(width, height) / 2 >= PostPass::kBlurSide;
+  RenderTarget* world = half ? r.halfScene.get() : r.scene.get();
+  // Only the targets this frame draws into are kept (a full-size one is some 8 MB): the output
+  // after a blur, and the scene at the size the world is drawn at.
+  if (!world->Resize(half ? width / 2 : width, half ? height / 2 : height, &why) ||
+      (frame.blur && !r.output->Resize(width, height, &why))) {
     Log::Error("renderer: {}", why);
     return false;
   }
   if (!frame.blur) r.output->Release();
-  r.scene->Bind();
+  (half ? r.scene : r.halfScene)->Release();
   if (frame.blur) {
     // The blur needs the image first: the world as drawn, then blurred at a reduced size, graded
     // and turned the right way up on its way into the output.
-    r.world->Draw(frame, *r.textures, ColorGrade{}, false);
-    if (!r.post->Draw(frame, *r.scene, *r.output, &why)) {
+    world->Bind();
+    r.world->Draw(frame, *r.textures, ColorGrade{}, false, static_cast<float>(world->width()) / width);
+    if (!r.post->Draw(frame, *world, *r.output, &why)) {
       Log::Error("renderer: {}", why);
       return false;
     }
     r.last = r.output.get();
   } else {
+    r.scene->Bind();
     // No pass beyond the world: it is drawn graded and upside down (top row first), the camera
-    // picture under it in the same pass, and the UI goes straight over it.
+    // picture under it in the same pass, and the UI goes straight over it. The world leaves the
+    // target opaque (world_pass.cpp), as the capture must be.
     r.world->Draw(frame, *r.textures, frame.grade, true);
-    // The capture is opaque whatever alpha the draws left.
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     r.last = r.scene.get();
   }
   r.ui->Draw(frame, *r.textures);
@@ -153,6 +160,7 @@ void FrameRenderer::ReleaseTargets() {
   Impl& r = *impl_;
   if (!r.context->MakeCurrent()) return;
   r.scene->Release();
+  r.halfScene->Release();
   r.output->Release();
   r.last = nullptr;
 }

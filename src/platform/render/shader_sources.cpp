@@ -2,7 +2,36 @@
 
 namespace engine::shaders {
 
-// DISSOLVE_SCALE, DISSOLVE_HIDDEN and DISSOLVE_EDGE come from frame_description.h as defines.
+// The colour grade of the world's fragments (grade_uniforms.h), GRADED and VIGNETTE as defines. It
+// is affine in the colour up to the vignette's mix, so it commutes with alpha blending: grading the
+// fragments gives the graded image. The vignette reads the fragment's place from the clip position
+// (x / w and y / w are exact at every fragment), which llvmpipe makes cheaper than gl_FragCoord.
+#define VELKIN_GRADE_GLSL \
+  "#ifdef GRADED\n" \
+  "uniform mat3 uGradeMatrix;\n" \
+  "uniform vec3 uGradeOffset;\n" \
+  "#ifdef VIGNETTE\n" \
+  "uniform float uGradeVignette;\n" \
+  "uniform vec3 uGradeVignetteColor;\n" \
+  "in vec3 vClip;\n" \
+  "#endif\n" \
+  "vec3 Grade(vec3 c) {\n" \
+  "#ifndef GRADED_BEFOREHAND\n" \
+  "  c = uGradeMatrix * c + uGradeOffset;\n" \
+  "#endif\n" \
+  "#ifdef VIGNETTE\n" \
+  "  float d = length(vClip.xy / vClip.z) * 0.70710678;  // 0 centre, 1 corners\n" \
+  "  c = mix(c, uGradeVignetteColor, uGradeVignette * smoothstep(0.3, 1.0, d));\n" \
+  "#endif\n" \
+  "  return clamp(c, 0.0, 1.0);\n" \
+  "}\n" \
+  "#else\n" \
+  "vec3 Grade(vec3 c) { return c; }\n" \
+  "#endif\n"
+
+// Defines (mesh_programs.h): SKINNED with MAX_JOINTS; DISSOLVE with DISSOLVE_SCALE, DISSOLVE_HIDDEN
+// and DISSOLVE_EDGE from frame_description.h; TEXTURED, LIT, TWO_SIDED; GRADED, GRADED_BEFOREHAND,
+// VIGNETTE; OPAQUE.
 const char* const kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -30,6 +59,9 @@ uniform vec4 uShapeWeights;
 out vec3 vNormal;
 out vec2 vUv;
 out float vHeight;
+#ifdef VIGNETTE
+out vec3 vClip;
+#endif
 void main() {
   vec3 position = aPosition;
   vec3 normal = aNormal;
@@ -47,6 +79,9 @@ void main() {
   }
 #endif
   gl_Position = uMvp * vec4(position, 1.0);
+#ifdef VIGNETTE
+  vClip = gl_Position.xyw;
+#endif
   vNormal = uNormalMatrix * normal;
   vec2 uv = aUv * uUvTransform.xy + uUvTransform.zw;
   vUv = vec2(uv.x, 1.0 - uv.y);  // textures are stored top row first
@@ -58,54 +93,50 @@ void main() {
 }
 )";
 
-const char* const kMeshFragment = R"(#version 300 es
-precision highp float;
-uniform sampler2D uTexture;
+// What a draw does not use is left out by its defines rather than skipped by a uniform branch:
+// llvmpipe runs both sides of a branch on a uniform, so every line costs every fragment.
+const char* const kMeshFragment = "#version 300 es\nprecision highp float;\n" VELKIN_GRADE_GLSL R"(
 uniform vec4 uColor;
-uniform bool uLit;
+#ifdef TEXTURED
+uniform sampler2D uTexture;
+in vec2 vUv;
+#endif
+#ifdef LIT
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+in vec3 vNormal;
+#endif
+#ifdef DISSOLVE
 uniform float uDissolveHeight;
 uniform vec4 uDissolveColor;
-in vec3 vNormal;
-in vec2 vUv;
 in float vHeight;
+#endif
 out vec4 fragColor;
-// The colour grade, applied as each fragment is written. It is affine in the colour (a multiply,
-// a contrast about mid-grey, a mix with the luma, a mix with the vignette colour), so it commutes
-// with alpha blending: grading the fragments gives the graded image.
-uniform vec3 uGradeMultiply;  // 2^exposure * tint
-uniform float uGradeContrast;
-uniform float uGradeSaturation;
-uniform float uGradeVignette;
-uniform vec3 uGradeVignetteColor;
-uniform vec2 uGradeScreen;  // the target's size in pixels
-vec3 Grade(vec3 c) {
-  c *= uGradeMultiply;
-  c = (c - 0.5) * uGradeContrast + 0.5;
-  float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
-  c = mix(vec3(luma), c, uGradeSaturation);
-  if (uGradeVignette > 0.0) {
-    float d = length(gl_FragCoord.xy / uGradeScreen - 0.5) * 1.41421356;  // 0 centre, 1 corners
-    c = mix(c, uGradeVignetteColor, uGradeVignette * smoothstep(0.3, 1.0, d));
-  }
-  return clamp(c, 0.0, 1.0);
-}
 void main() {
 #ifdef DISSOLVE
   if (vHeight > uDissolveHeight) discard;
 #endif
+#ifdef TEXTURED
   vec4 c = uColor * texture(uTexture, vUv);
-  if (uLit) {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    c.rgb *= uAmbient + uLightColor * max(dot(n, -uLightDirection), 0.0);
-  }
+#else
+  vec4 c = uColor;
+#endif
+#ifdef LIT
+  vec3 n = normalize(vNormal);
+#ifdef TWO_SIDED
+  if (!gl_FrontFacing) n = -n;
+#endif
+  c.rgb *= uAmbient + uLightColor * max(dot(n, -uLightDirection), 0.0);
+#endif
 #ifdef DISSOLVE
   if (vHeight > uDissolveHeight - DISSOLVE_EDGE) c.rgb = mix(c.rgb, uDissolveColor.rgb, uDissolveColor.a);
 #endif
+#ifdef OPAQUE
+  fragColor = vec4(Grade(c.rgb), 1.0);
+#else
   fragColor = vec4(Grade(c.rgb), c.a);
+#endif
 }
 )";
 
@@ -115,39 +146,25 @@ layout(location = 1) in vec4 aColor;
 uniform mat4 uViewProjection;
 uniform float uPointSize;
 out vec4 vColor;
+#ifdef VIGNETTE
+out vec3 vClip;
+#endif
 void main() {
   gl_Position = uViewProjection * vec4(aPosition, 1.0);
+#ifdef VIGNETTE
+  vClip = gl_Position.xyw;  // the point's centre: a few pixels share one vignette
+#endif
   gl_PointSize = uPointSize;
   vColor = aColor;
 }
 )";
 
-const char* const kPointsFragment = R"(#version 300 es
-precision highp float;
+const char* const kPointsFragment = "#version 300 es\nprecision highp float;\n" VELKIN_GRADE_GLSL R"(
 in vec4 vColor;
 out vec4 fragColor;
-// The colour grade, applied as each fragment is written. It is affine in the colour (a multiply,
-// a contrast about mid-grey, a mix with the luma, a mix with the vignette colour), so it commutes
-// with alpha blending: grading the fragments gives the graded image.
-uniform vec3 uGradeMultiply;  // 2^exposure * tint
-uniform float uGradeContrast;
-uniform float uGradeSaturation;
-uniform float uGradeVignette;
-uniform vec3 uGradeVignetteColor;
-uniform vec2 uGradeScreen;  // the target's size in pixels
-vec3 Grade(vec3 c) {
-  c *= uGradeMultiply;
-  c = (c - 0.5) * uGradeContrast + 0.5;
-  float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
-  c = mix(vec3(luma), c, uGradeSaturation);
-  if (uGradeVignette > 0.0) {
-    float d = length(gl_FragCoord.xy / uGradeScreen - 0.5) * 1.41421356;  // 0 centre, 1 corners
-    c = mix(c, uGradeVignetteColor, uGradeVignette * smoothstep(0.3, 1.0, d));
-  }
-  return clamp(c, 0.0, 1.0);
-}
 void main() { fragColor = vec4(Grade(vColor.rgb), vColor.a); }
 )";
+#undef VELKIN_GRADE_GLSL
 
 // uFlipY turns the image upside down: GL's rows run bottom-up, the captured ones top-down.
 const char* const kFullscreenVertex = R"(#version 300 es

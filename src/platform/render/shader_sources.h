@@ -2,10 +2,10 @@
 // GLSL ES 3.00 sources of the renderer's programs.
 namespace engine::shaders {
 
-// Meshes: lit or unlit colour * texture; with DISSOLVE defined, the height cut and its edge.
+// Meshes: colour, texture, light, dissolve cut and colour grade, each by its define (mesh_programs.h).
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
-// Screen-sized squares.
+// Screen-sized squares, graded as the meshes are.
 extern const char* const kPointsVertex;
 extern const char* const kPointsFragment;
 // Full-screen passes drawn as one triangle from gl_VertexID.

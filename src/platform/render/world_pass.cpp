@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/log/log.h"
+#include "platform/render/mesh_geometry.h"
 #include "platform/render/shader_sources.h"
 #include "platform/render/texture_cache.h"
 
@@ -41,91 +41,28 @@ WorldPass::~WorldPass() {
   if (pointsVao_) glDeleteVertexArrays(1, &pointsVao_);
 }
 
-bool WorldPass::BuildMeshProgram(MeshProgram& p, std::string* error) {
-  const bool skinned = p.skinned, dissolve = p.dissolve;
-  std::string defines;
-  if (skinned) defines = fmt::format("#define SKINNED 1\n#define MAX_JOINTS {}\n", kMaxSkinJoints);
-  if (dissolve) {
-    defines += fmt::format(
-        "#define DISSOLVE 1\n#define DISSOLVE_SCALE {:.6f}\n#define DISSOLVE_HIDDEN {:.6f}\n"
-        "#define DISSOLVE_EDGE {:.6f}\n",
-        kDissolveHeightScale, kDissolveHidden, kDissolveEdgeWidth);
-  }
-  const char* name = skinned ? (dissolve ? "skinned mesh (dissolve)" : "skinned mesh")
-                             : (dissolve ? "mesh (dissolve)" : "mesh");
-  if (!p.program.Build(name, shaders::kMeshVertex, shaders::kMeshFragment, error, defines)) {
-    return false;
-  }
-  const GlProgram& g = p.program;
-  p.mvp = g.Uniform("uMvp");
-  p.normalMatrix = g.Uniform("uNormalMatrix");
-  p.dissolveSpace = g.Uniform("uDissolveSpace");
-  p.uvTransform = g.Uniform("uUvTransform");
-  p.color = g.Uniform("uColor");
-  p.lit = g.Uniform("uLit");
-  p.lightDirection = g.Uniform("uLightDirection");
-  p.lightColor = g.Uniform("uLightColor");
-  p.ambient = g.Uniform("uAmbient");
-  p.dissolveHeight = g.Uniform("uDissolveHeight");
-  p.dissolveColor = g.Uniform("uDissolveColor");
-  p.texture = g.Uniform("uTexture");
-  if (skinned) {
-    p.joints = g.Uniform("uJoints");
-    p.jointCount = g.Uniform("uJointCount");
-    p.shapeWeights = g.Uniform("uShapeWeights");
-  }
-  p.grade->Find(g);
-  return true;
+namespace {
+
+// The world's share of the depth range when the background is drawn after it, behind it.
+constexpr float kWorldDepthEnd = 0.5f;
+
+// A background drawn after the world must leave the world's stencil alone and ignore it.
+bool IgnoresStencil(const std::vector<MeshDraw>& draws) {
+  return std::all_of(draws.begin(), draws.end(), [](const MeshDraw& d) {
+    return !d.material.writeStencil && StencilFunction(d.material.stencilComp) == GL_ALWAYS;
+  });
 }
 
-const WorldPass::MeshProgram* WorldPass::Program(bool skinned, bool dissolve) {
-  MeshProgram& p = skinned ? (dissolve ? skinnedDissolve_ : skinnedPlain_) : (dissolve ? dissolve_ : plain_);
-  if (p.program.id() || p.failed) return p.failed ? nullptr : &p;
-  std::string why;
-  if (!BuildMeshProgram(p, &why)) {
-    p.failed = true;
-    Log::Error("renderer: {}; such meshes are not drawn", why);
-    return nullptr;
-  }
-  p.program.Use();
-  p.grade->Set(grade_, size_);
-  return &p;
-}
-
-void WorldPass::GradeUniforms::Find(const GlProgram& program) {
-  multiply = program.Uniform("uGradeMultiply");
-  contrast = program.Uniform("uGradeContrast");
-  saturation = program.Uniform("uGradeSaturation");
-  vignette = program.Uniform("uGradeVignette");
-  vignetteColor = program.Uniform("uGradeVignetteColor");
-  screen = program.Uniform("uGradeScreen");
-}
-
-void WorldPass::GradeUniforms::Set(const ColorGrade& g, glm::vec2 size) const {
-  const glm::vec3 m = g.tint * std::exp2(g.exposure);
-  glUniform3f(multiply, m.x, m.y, m.z);
-  glUniform1f(contrast, g.contrast);
-  glUniform1f(saturation, g.saturation);
-  glUniform1f(vignette, std::clamp(g.vignette, 0.0f, 1.0f));
-  glUniform3f(vignetteColor, g.vignetteColor.x, g.vignetteColor.y, g.vignetteColor.z);
-  glUniform2f(screen, size.x, size.y);
-}
+}  // namespace
 
 bool WorldPass::Init(std::string* error) {
-  for (auto [p, dissolve, skinned, grade] : {std::tuple{&plain_, false, false, &plainGrade_},
-                                              {&dissolve_, true, false, &dissolveGrade_},
-                                              {&skinnedPlain_, false, true, &skinnedPlainGrade_},
-                                              {&skinnedDissolve_, true, true, &skinnedDissolveGrade_}}) {
-    p->dissolve = dissolve;
-    p->skinned = skinned;
-    p->grade = grade;
-  }
-  // The plain variant now, so that a driver that cannot build the mesh shader fails here.
-  if (!BuildMeshProgram(plain_, error)) return false;
-  if (!points_.Build("points", shaders::kPointsVertex, shaders::kPointsFragment, error)) return false;
+  // Every feature at once compiles every line of the mesh shader: a fault shows here, not mid-frame.
+  if (!programs_.Get((1u << kMeshFeatureCount) - 1, error)) return false;
+  const char* gradeDefines = "#define GRADED 1\n#define VIGNETTE 1\n";
+  if (!points_.Build("points", shaders::kPointsVertex, shaders::kPointsFragment, error, gradeDefines)) return false;
   pointsViewProjection_ = points_.Uniform("uViewProjection");
-  pointsGrade_.Find(points_);
   pointsSize_ = points_.Uniform("uPointSize");
+  pointsGrade_.Find(points_);
   meshes_ = std::make_unique<GpuMeshes>();
   geometries_ = std::make_unique<GpuGeometryCache>();
 
@@ -154,33 +91,19 @@ bool WorldPass::Init(std::string* error) {
 }
 
 void WorldPass::Draw(const FrameDescription& frame, TextureCache& textures, const ColorGrade& grade,
-                     bool topRowFirst) {
+                     bool topRowFirst, float pixelScale) {
   topRowFirst_ = topRowFirst;
   flip_ = topRowFirst ? glm::mat4(glm::vec4(1, 0, 0, 0), glm::vec4(0, -1, 0, 0), glm::vec4(0, 0, 1, 0),
                                   glm::vec4(0, 0, 0, 1))
                       : glm::mat4(1.0f);
-  GLint viewport[4] = {0, 0, 1, 1};
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  const glm::vec2 size(static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
-  grade_ = grade;
-  size_ = size;
-  for (auto [program, uniforms] : {std::pair{&plain_.program, &plainGrade_}, {&dissolve_.program, &dissolveGrade_},
-                                   {&skinnedPlain_.program, &skinnedPlainGrade_},
-                                   {&skinnedDissolve_.program, &skinnedDissolveGrade_}, {&points_, &pointsGrade_}}) {
-    if (!program->id()) continue;  // not built yet: it takes the grade when it is
-    program->Use();
-    uniforms->Set(grade, size);
-  }
-  // The clear colour is graded as the fragments are.
-  glm::vec4 clear = frame.camera.clearColor;
-  {
-    const glm::vec3 m = grade.tint * std::exp2(grade.exposure);
-    glm::vec3 c = glm::vec3(clear) * m;
-    c = (c - 0.5f) * grade.contrast + 0.5f;
-    const float luma = glm::dot(c, glm::vec3(0.2126f, 0.7152f, 0.0722f));
-    c = glm::clamp(glm::mix(glm::vec3(luma), c, grade.saturation), 0.0f, 1.0f);
-    clear = glm::vec4(c, clear.w);
-  }
+  grade_ = AffineGradeOf(grade);
+  programs_.SetGrade(grade_);
+  gradeFeatures_ = grade_.Identity() ? 0u : kMeshGraded | (grade_.vignette > 0 ? kMeshVignette : 0u);
+  points_.Use();
+  pointsGrade_.Set(grade_);
+  // The clear colour is graded as the fragments are; its alpha is 1, which the opaque draws keep
+  // and the blended ones (source alpha over one minus it) too: the capture comes out opaque.
+  const glm::vec3 clear = grade_.Apply(glm::vec3(frame.camera.clearColor));
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glStencilMask(0xFF);
@@ -190,16 +113,28 @@ void WorldPass::Draw(const FrameDescription& frame, TextureCache& textures, cons
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  glEnable(GL_STENCIL_TEST);
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
 
-  DrawMeshes(frame.background, frame, textures);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xFF);
-  glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  DrawMeshes(frame.world, frame, textures);
-  DrawPoints(frame);
+  const size_t worldTransparent = Sort(frame.world, frame, worldOrder_);
+  if (IgnoresStencil(frame.background)) {
+    glDepthRangef(0, kWorldDepthEnd);
+    DrawRange(frame.world, worldOrder_, 0, worldTransparent, frame, textures);
+    glDepthRangef(kWorldDepthEnd, 1);
+    Sort(frame.background, frame, backgroundOrder_);
+    DrawRange(frame.background, backgroundOrder_, 0, backgroundOrder_.size(), frame, textures);
+    glDepthRangef(0, kWorldDepthEnd);
+  } else {
+    Sort(frame.background, frame, backgroundOrder_);
+    DrawRange(frame.background, backgroundOrder_, 0, backgroundOrder_.size(), frame, textures);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    DrawRange(frame.world, worldOrder_, 0, worldTransparent, frame, textures);
+  }
+  DrawRange(frame.world, worldOrder_, worldTransparent, worldOrder_.size(), frame, textures);
+  DrawPoints(frame, pixelScale);
+  glDepthRangef(0, 1);
   geometries_->Sweep();
 
   glDisable(GL_STENCIL_TEST);
@@ -212,43 +147,62 @@ void WorldPass::Draw(const FrameDescription& frame, TextureCache& textures, cons
   glBindVertexArray(0);
 }
 
-void WorldPass::DrawMeshes(const std::vector<MeshDraw>& draws, const FrameDescription& frame,
-                           TextureCache& textures) {
+size_t WorldPass::Sort(const std::vector<MeshDraw>& draws, const FrameDescription& frame,
+                       std::vector<size_t>& order) {
   // Masks first so that every other draw sees the stencil they write; transparent draws last,
   // farthest first, list order breaking ties so the result never depends on the sort.
-  order_.clear();
+  order.clear();
   for (size_t i = 0; i < draws.size(); ++i) {
-    if (draws[i].material.writeStencil) order_.push_back(i);
+    if (draws[i].material.writeStencil) order.push_back(i);
   }
-  const size_t firstOpaque = order_.size();
+  const size_t firstOpaque = order.size();
   for (size_t i = 0; i < draws.size(); ++i) {
-    if (!draws[i].material.writeStencil && !draws[i].material.transparent) order_.push_back(i);
+    if (!draws[i].material.writeStencil && !draws[i].material.transparent) order.push_back(i);
   }
-  const size_t firstTransparent = order_.size();
+  const size_t firstTransparent = order.size();
   for (size_t i = 0; i < draws.size(); ++i) {
-    if (!draws[i].material.writeStencil && draws[i].material.transparent) order_.push_back(i);
+    if (!draws[i].material.writeStencil && draws[i].material.transparent) order.push_back(i);
   }
   auto depth = [&](size_t i) { return (frame.camera.view * draws[i].model[3]).z; };
-  std::stable_sort(order_.begin() + static_cast<std::ptrdiff_t>(firstTransparent), order_.end(),
+  std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(firstTransparent), order.end(),
                    [&](size_t a, size_t b) { return depth(a) < depth(b); });
-  // Opaque draws by program, then nearest first: fewer program switches, and the depth test
-  // rejects hidden fragments before they are shaded (most of a software rasteriser's time).
+  // Opaque draws nearest first, so that the depth test rejects hidden fragments before they are
+  // shaded (most of a software rasteriser's time); those that discard (dissolving) last, as their
+  // depth can only be tested after shading.
   auto dissolving = [&](size_t i) { return draws[i].material.dissolveHeight < kDissolveShown; };
-  std::stable_sort(order_.begin() + static_cast<std::ptrdiff_t>(firstOpaque),
-                   order_.begin() + static_cast<std::ptrdiff_t>(firstTransparent), [&](size_t a, size_t b) {
+  std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(firstOpaque),
+                   order.begin() + static_cast<std::ptrdiff_t>(firstTransparent), [&](size_t a, size_t b) {
                      if (dissolving(a) != dissolving(b)) return dissolving(b);
                      return depth(a) > depth(b);
                    });
-  for (size_t i : order_) DrawMesh(draws[i], frame, textures);
+  return firstTransparent;
+}
+
+void WorldPass::DrawRange(const std::vector<MeshDraw>& draws, const std::vector<size_t>& order, size_t begin,
+                          size_t end, const FrameDescription& frame, TextureCache& textures) {
+  for (size_t k = begin; k < end; ++k) DrawMesh(draws[order[k]], frame, textures);
 }
 
 void WorldPass::DrawMesh(const MeshDraw& draw, const FrameDescription& frame, TextureCache& textures) {
   const DrawMaterial& m = draw.material;
   if (m.dissolveHeight <= kDissolveHidden) return;  // fully dissolved, stencil mask included
-  const bool shown = m.dissolveHeight >= kDissolveShown;
-  const MeshProgram* variant = Program(draw.geometry != nullptr, !shown);
-  if (!variant) return;
-  const MeshProgram& p = *variant;
+  unsigned features = draw.geometry ? kMeshSkinned : 0u;
+  if (m.dissolveHeight < kDissolveShown) features |= kMeshDissolve;
+  // A mask writes no colour: only its shape (and cut) matter.
+  if (!m.writeStencil) {
+    features |= gradeFeatures_;
+    if (m.texture) features |= kMeshTextured;
+    if (!m.unlit) features |= kMeshLit;
+    if (m.doubleSided) features |= kMeshTwoSided;
+    if (!m.transparent) features |= kMeshOpaque;
+  }
+  std::string why;
+  MeshProgram* program = programs_.Get(features, &why);
+  if (!program) {
+    if (!why.empty()) Log::Error("renderer: {}", why);  // once: a failed variant is not tried again
+    return;
+  }
+  const MeshProgram& p = *program;
 
   if (m.doubleSided) {
     glDisable(GL_CULL_FACE);
@@ -256,9 +210,11 @@ void WorldPass::DrawMesh(const MeshDraw& draw, const FrameDescription& frame, Te
     glEnable(GL_CULL_FACE);
   }
   const GLint ref = std::clamp(m.stencilRef, 0, 255);
+  const GLenum stencilFunction = StencilFunction(m.stencilComp);
   if (m.writeStencil) {
     // Depth-tested so that what stands in front of the portal hides the other world, but
     // writing no depth so that the other world behind the portal plane can still be drawn.
+    glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_ALWAYS, ref, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     glStencilMask(0xFF);
@@ -266,9 +222,15 @@ void WorldPass::DrawMesh(const MeshDraw& draw, const FrameDescription& frame, Te
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
   } else {
-    glStencilFunc(StencilFunction(m.stencilComp), ref, 0xFF);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glStencilMask(0x00);
+    // The stencil test costs every fragment: on only for a draw that compares.
+    if (stencilFunction == GL_ALWAYS) {
+      glDisable(GL_STENCIL_TEST);
+    } else {
+      glEnable(GL_STENCIL_TEST);
+      glStencilFunc(stencilFunction, ref, 0xFF);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+      glStencilMask(0x00);
+    }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(m.transparent ? GL_FALSE : GL_TRUE);
     if (m.transparent) {
@@ -279,7 +241,7 @@ void WorldPass::DrawMesh(const MeshDraw& draw, const FrameDescription& frame, Te
     }
   }
 
-  p.program.Use();
+  programs_.Use(*program);
   const glm::mat4 mvp = flip_ * frame.camera.projection * frame.camera.view * draw.model;
   // The cofactor matrix is the inverse transpose up to scale (the shader normalises), and unlike
   // the inverse it exists when a scale is 0, as at the start of a grow tween.
@@ -293,21 +255,27 @@ void WorldPass::DrawMesh(const MeshDraw& draw, const FrameDescription& frame, Te
   glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
   glUniformMatrix4fv(p.dissolveSpace, 1, GL_FALSE, glm::value_ptr(m.dissolveSpace));
   glUniform4f(p.uvTransform, m.uvTiling.x, m.uvTiling.y, m.uvOffset.x, m.uvOffset.y);
-  glUniform4fv(p.color, 1, glm::value_ptr(m.color));
-  glUniform1i(p.lit, m.unlit ? 0 : 1);
+  glm::vec4 color = m.color, dissolveColor = m.dissolveColor;
+  if (GradedBeforehand(features)) {
+    color = glm::vec4(grade_.matrix * glm::vec3(color) + grade_.offset, color.w);
+    dissolveColor = glm::vec4(grade_.matrix * glm::vec3(dissolveColor) + grade_.offset, dissolveColor.w);
+  }
+  glUniform4fv(p.color, 1, glm::value_ptr(color));
   const glm::vec3 dir =
       glm::length(frame.light.direction) > 0 ? glm::normalize(frame.light.direction) : glm::vec3(0, -1, 0);
   glUniform3fv(p.lightDirection, 1, glm::value_ptr(dir));
   glUniform3fv(p.lightColor, 1, glm::value_ptr(frame.light.color));
   glUniform3fv(p.ambient, 1, glm::value_ptr(frame.light.ambient));
   glUniform1f(p.dissolveHeight, m.dissolveHeight);
-  glUniform4fv(p.dissolveColor, 1, glm::value_ptr(m.dissolveColor));
-  glUniform1i(p.texture, 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, textures.Get(m.texture));
-  // Repeating only when tiled: otherwise the far edge would bleed into the near one.
-  const bool tiled = m.uvTiling != glm::vec2(1.0f) || m.uvOffset != glm::vec2(0.0f);
-  glBindSampler(0, tiled ? repeatSampler_ : clampSampler_);
+  glUniform4fv(p.dissolveColor, 1, glm::value_ptr(dissolveColor));
+  if (features & kMeshTextured) {
+    glUniform1i(p.texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textures.Get(m.texture));
+    // Repeating only when tiled: otherwise the far edge would bleed into the near one.
+    const bool tiled = m.uvTiling != glm::vec2(1.0f) || m.uvOffset != glm::vec2(0.0f);
+    glBindSampler(0, tiled ? repeatSampler_ : clampSampler_);
+  }
   if (!draw.geometry) {
     meshes_->Draw(draw.mesh);
     return;
@@ -323,13 +291,12 @@ void WorldPass::DrawMesh(const MeshDraw& draw, const FrameDescription& frame, Te
   geometries_->Draw(draw.geometry, draw.submesh);
 }
 
-void WorldPass::DrawPoints(const FrameDescription& frame) {
+void WorldPass::DrawPoints(const FrameDescription& frame, float pixelScale) {
   if (frame.points.empty()) return;
   points_.Use();
   const glm::mat4 viewProjection = flip_ * frame.camera.projection * frame.camera.view;
   glUniformMatrix4fv(pointsViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glStencilFunc(GL_ALWAYS, 0, 0xFF);
-  glStencilMask(0x00);
+  glDisable(GL_STENCIL_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
@@ -348,7 +315,7 @@ void WorldPass::DrawPoints(const FrameDescription& frame) {
     }
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pointScratch_.size() * sizeof(float)),
                  pointScratch_.data(), GL_STREAM_DRAW);
-    glUniform1f(pointsSize_, std::clamp(cloud.sizePixels, 1.0f, maxPointSize_));
+    glUniform1f(pointsSize_, std::clamp(cloud.sizePixels * pixelScale, 1.0f, maxPointSize_));
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(cloud.points.size()));
   }
 }

@@ -1,7 +1,10 @@
 #pragma once
-// The 3D part of a frame, into the scene target (colour + depth/stencil): clear, background,
-// depth and stencil cleared, then the world (stencil masks, opaque draws, transparent draws back
-// to front) and the points.
+// The 3D part of a frame, into the scene target (colour + depth/stencil): clear, then the world's
+// stencil masks and opaque draws, the background (the camera picture) behind them, the world's
+// transparent draws back to front and the points. The background never hides the world: it is
+// drawn in the far part of the depth range, so where the world stands its fragments fail the depth
+// test before they are shaded. A background that uses the stencil is drawn first instead, with
+// depth and stencil cleared after it.
 #include <GLES3/gl3.h>
 
 #include <memory>
@@ -12,6 +15,8 @@
 #include "platform/render/gl_program.h"
 #include "platform/render/gpu_geometry_cache.h"
 #include "platform/render/gpu_meshes.h"
+#include "platform/render/grade_uniforms.h"
+#include "platform/render/mesh_programs.h"
 
 namespace engine {
 
@@ -31,43 +36,32 @@ class WorldPass {
   // `grade` is applied to every fragment (the identity leaves the colours as drawn). With
   // `topRowFirst` the image is drawn upside down, so that the target's first row is the top of the
   // picture, as a capture reads it: the frame then needs no pass of its own to turn it.
-  void Draw(const FrameDescription& frame, TextureCache& textures, const ColorGrade& grade, bool topRowFirst);
+  // `pixelScale` is the target's size over the frame's (points are sized in the frame's pixels).
+  void Draw(const FrameDescription& frame, TextureCache& textures, const ColorGrade& grade, bool topRowFirst,
+            float pixelScale = 1);
 
  private:
-  struct GradeUniforms {
-    GLint multiply = -1, contrast = -1, saturation = -1, vignette = -1, vignetteColor = -1, screen = -1;
-    void Find(const GlProgram& program);
-    void Set(const ColorGrade& grade, glm::vec2 screen) const;
-  };
-  struct MeshProgram {
-    bool dissolve = false, skinned = false;
-    bool failed = false;  // did not build: its draws are left out (said once in the log)
-    GradeUniforms* grade = nullptr;
-    GlProgram program;
-    GLint mvp, normalMatrix, dissolveSpace, uvTransform, color, lit, lightDirection, lightColor, ambient,
-        dissolveHeight, dissolveColor, texture, joints = -1, jointCount = -1, shapeWeights = -1;
-  };
-  bool BuildMeshProgram(MeshProgram& p, std::string* error);
-  // The variant for a draw, built the first time it is wanted (the skinned and dissolving ones
-  // serve only some scenes); null when it does not build.
-  const MeshProgram* Program(bool skinned, bool dissolve);
-  void DrawMeshes(const std::vector<MeshDraw>& draws, const FrameDescription& frame, TextureCache& textures);
+  // Sorts `draws` into `order`: masks, opaque draws, transparent draws; returns where the
+  // transparent ones start.
+  size_t Sort(const std::vector<MeshDraw>& draws, const FrameDescription& frame, std::vector<size_t>& order);
+  void DrawRange(const std::vector<MeshDraw>& draws, const std::vector<size_t>& order, size_t begin, size_t end,
+                 const FrameDescription& frame, TextureCache& textures);
   void DrawMesh(const MeshDraw& draw, const FrameDescription& frame, TextureCache& textures);
-  void DrawPoints(const FrameDescription& frame);
+  void DrawPoints(const FrameDescription& frame, float pixelScale);
 
-  MeshProgram plain_, dissolve_, skinnedPlain_, skinnedDissolve_;
-  GradeUniforms plainGrade_, dissolveGrade_, skinnedPlainGrade_, skinnedDissolveGrade_, pointsGrade_;
+  MeshPrograms programs_;
+  unsigned gradeFeatures_ = 0;  // kMeshGraded and kMeshVignette as the frame's grade needs them
+  AffineGrade grade_;
   GlProgram points_;
+  GradeUniforms pointsGrade_;
   glm::mat4 flip_{1.0f};     // the projection's turn for topRowFirst
   bool topRowFirst_ = false;
-  ColorGrade grade_;         // this frame's, for a variant built during it
-  glm::vec2 size_{1.0f};
   GLint pointsViewProjection_ = -1, pointsSize_ = -1;
   std::unique_ptr<GpuMeshes> meshes_;
   std::unique_ptr<GpuGeometryCache> geometries_;
   GLuint clampSampler_ = 0, repeatSampler_ = 0, pointsVao_ = 0, pointsBuffer_ = 0;
   float maxPointSize_ = 1;
-  std::vector<size_t> order_;
+  std::vector<size_t> worldOrder_, backgroundOrder_;
   std::vector<float> pointScratch_;
 };
 

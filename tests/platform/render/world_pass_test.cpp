@@ -114,6 +114,23 @@ TEST(WorldPass, BackgroundNeverHidesTheWorld) {
   EXPECT_TRUE(Near(t, 1, 1, kGrey));
 }
 
+TEST(WorldPass, TheWorldsTransparentDrawsAndPointsBlendOverTheBackground) {
+  // The background is drawn behind the world's opaque draws but before its transparent ones.
+  VELKIN_REQUIRE_RENDERER(renderer);
+  FrameDescription f = OrthoFrame(16, 16);
+  f.background.push_back(Unlit(
+      MeshKind::Quad, glm::translate(glm::mat4(1), {0, 0, 5}) * glm::scale(glm::mat4(1), {4, 4, 1}), kGrey));
+  MeshDraw pane = Unlit(MeshKind::Quad, glm::translate(glm::mat4(1), {-0.5f, 0, -5}) * glm::scale(glm::mat4(1), {1, 2, 1}),
+                        {1, 0, 0, 0.5f});
+  pane.material.transparent = true;
+  f.world.push_back(pane);
+  f.points.push_back({{{0.5f, 0, -5}}, {}, {0, 0, 1, 0.5f}, 4});
+  const Texture t = renderer->Render(f);
+  EXPECT_TRUE(Near(t, 4, 8, {0.75f, 0.25f, 0.25f, 1}));
+  EXPECT_TRUE(Near(t, 12, 8, {0.25f, 0.25f, 0.75f, 1}));
+  EXPECT_TRUE(Near(t, 12, 2, kGrey));
+}
+
 TEST(WorldPass, TiledTexturesRepeat) {
   VELKIN_REQUIRE_RENDERER(renderer);
   // Red, red, green, green: bilinear filtering leaves the middle of each pair pure.

@@ -6,22 +6,15 @@
 #include <sstream>
 
 #include "platform/log/log.h"
-#include "sim/cli/cli.h"
 #include "sim/monkey/planted_fault.h"
 #include "sim/monkey/shrink.h"
 #include "sim/script/script.h"
+#include "support/run_sim.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-int RunCli(std::vector<std::string> args) {
-  args.insert(args.begin(), "velkin-sim");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  const int code = sim::RunCommandLine(static_cast<int>(argv.size()), argv.data());
-  engine::Log::ClearSinks();
-  return code;
-}
+int RunCli(std::vector<std::string> args) { return testing_support::RunSim(std::move(args)); }
 
 sim::Command Wait(int frames) {
   sim::Command c;
@@ -74,6 +67,8 @@ TEST_F(Monkey, HoldsEveryInvariantOverAFewRuns) {
   EXPECT_GE(r.runs, 10);
   // The scripted first plays that repeat plays start with still play through (they follow the flows).
   EXPECT_EQ(r.endedEarly, 0);
+  // Its photos are small (MonkeyOptions::photoScale) but go the whole way: drawn, encoded, saved.
+  EXPECT_GT(r.photos, 0);
 }
 
 // The planted fault: the back key while a popup is open leaks a pooled sound source. The monkey
