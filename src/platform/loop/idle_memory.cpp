@@ -8,7 +8,9 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace engine {
@@ -51,16 +53,37 @@ int ReleaseObject(dl_phdr_info* info, size_t, void* data) {
   return 0;
 }
 
+// Resident pages backed by files (and shared memory), from /proc/self/statm; 0 when unknown.
+size_t ResidentFileBytes() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  unsigned long size = 0, resident = 0, shared = 0;
+  const bool read = std::fscanf(f, "%lu %lu %lu", &size, &resident, &shared) == 3;
+  std::fclose(f);
+  return read ? shared * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+std::atomic<size_t> residentAfterRelease{0};
+
 }  // namespace
 
 size_t ReleaseIdleMemory() {
   size_t advised = 0;
   dl_iterate_phdr(ReleaseObject, &advised);
   malloc_trim(0);
+  residentAfterRelease = ResidentFileBytes();
   return advised;
+}
+
+bool ReleaseIdleMemoryWhenGrown(size_t bytes) {
+  const size_t now = ResidentFileBytes();
+  if (now == 0 || now <= residentAfterRelease.load() + bytes) return false;
+  ReleaseIdleMemory();
+  return true;
 }
 #else
 size_t ReleaseIdleMemory() { return 0; }
+bool ReleaseIdleMemoryWhenGrown(size_t) { return false; }
 #endif
 
 }  // namespace engine

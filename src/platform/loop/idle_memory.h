@@ -16,4 +16,9 @@ namespace engine {
 // The bytes of read-only segments advised (resident or not); 0 where this is not supported.
 size_t ReleaseIdleMemory();
 
+// The same when the resident pages of files have grown by more than `bytes` since the last release
+// (new shaders compiled, say); true when it released. One read of /proc/self/statm otherwise: cheap
+// enough to ask after every frame.
+bool ReleaseIdleMemoryWhenGrown(size_t bytes);
+
 }  // namespace engine

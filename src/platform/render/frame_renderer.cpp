@@ -16,6 +16,9 @@
 #include "platform/render/world_pass.h"
 
 namespace engine {
+namespace {
+constexpr size_t kCompilerPagesSlack = 6u << 20;
+}  // namespace
 
 // Members are destroyed bottom-up: every GL object before the context.
 struct FrameRenderer::Impl {
@@ -135,7 +138,11 @@ bool FrameRenderer::Render(const FrameDescription& frame, Texture& out) {
   }
   r.ui->Draw(frame, *r.textures);
   r.textures->Sweep();
-  return ReadBack(out);
+  const bool read = ReadBack(out);
+  // A frame that met new draw states had the driver compile shaders, which touches much of its
+  // compiler's code: given back once it adds up.
+  ReleaseIdleMemoryWhenGrown(kCompilerPagesSlack);
+  return read;
 }
 
 bool FrameRenderer::ReadBack(Texture& out) {
