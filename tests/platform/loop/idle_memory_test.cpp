@@ -22,6 +22,11 @@ long RssFileKb() {
   return -1;
 }
 
+// Any byte of a loaded image, the address sanitizer's red zones around constants included.
+__attribute__((no_sanitize("address"))) void Touch(std::uintptr_t address) {
+  (void)*reinterpret_cast<const volatile char*>(address);
+}
+
 // Reads a byte of every page of every read-only segment loaded, as a long run touches them.
 size_t TouchLoadedCode() {
   size_t touched = 0;
@@ -33,7 +38,7 @@ size_t TouchLoadedCode() {
           if (ph.p_type != PT_LOAD || (ph.p_flags & PF_W) || !(ph.p_flags & PF_R)) continue;
           const std::uintptr_t start = (info->dlpi_addr + ph.p_vaddr + page - 1) & ~(page - 1);
           const std::uintptr_t end = (info->dlpi_addr + ph.p_vaddr + ph.p_filesz) & ~(page - 1);
-          for (std::uintptr_t p = start; p < end; p += page) (void)*reinterpret_cast<const volatile char*>(p);
+          for (std::uintptr_t p = start; p < end; p += page) Touch(p);
           if (end > start) *static_cast<size_t*>(data) += end - start;
         }
         return 0;
