@@ -1,7 +1,10 @@
 // The monkey's speed: user events a minute on one core, every invariant checked after each frame.
-// The target is 100,000 a minute in the release build. Photos are the costly events (a software
-// render of the whole screen, partly on the GL driver's own threads, and a PNG): the counters show
-// how many the runs took, and the rate both for this thread and for the whole process.
+// The target is 100,000 a minute in the release build, on one core (scripts/bench.sh runs this
+// program again under `taskset -c 0`, "@1core"). The time a benchmark reports is the CPU time of the
+// whole process for its 20,000 events (the GL driver's threads included): under 12 s meets the
+// target. Photos are the costly events (a software render and a PNG): the monkey draws them at an
+// eighth of the screen's size; fullPhotos:1 draws every pixel, for comparison. The counters show how
+// many photos the runs took, and the rate both for this thread and for the whole process.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -16,17 +19,21 @@ void BM_MonkeyEvents(benchmark::State& state) {
   o.seed = static_cast<std::uint64_t>(state.range(0));
   o.events = 20000;
   o.dataRoot = std::filesystem::temp_directory_path() / "velkin-bench-monkey";
+  if (state.range(1)) o.photoScale = 1;
   long long events = 0, photos = 0;
-  // CPU time of this thread (the simulator and the app) and of the whole process (with the GL
-  // driver's rendering threads, which draw the photos).
   auto seconds = [](clockid_t clock) {
     timespec t{};
     clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
   };
-  const double threadStart = seconds(CLOCK_THREAD_CPUTIME_ID), processStart = seconds(CLOCK_PROCESS_CPUTIME_ID);
+  double threadSeconds = 0, processSeconds = 0;
   for (auto _ : state) {
+    const double threadStart = seconds(CLOCK_THREAD_CPUTIME_ID), processStart = seconds(CLOCK_PROCESS_CPUTIME_ID);
     const sim::MonkeyReport r = sim::RunMonkey(o);
+    const double process = seconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
+    threadSeconds += seconds(CLOCK_THREAD_CPUTIME_ID) - threadStart;
+    processSeconds += process;
+    state.SetIterationTime(process);
     if (r.failures > 0) {
       state.SkipWithError(r.failure.c_str());
       return;
@@ -36,11 +43,17 @@ void BM_MonkeyEvents(benchmark::State& state) {
   }
   state.counters["events"] = static_cast<double>(events);
   state.counters["photos"] = static_cast<double>(photos);
-  const double threadMinutes = (seconds(CLOCK_THREAD_CPUTIME_ID) - threadStart) / 60.0;
-  const double processMinutes = (seconds(CLOCK_PROCESS_CPUTIME_ID) - processStart) / 60.0;
-  state.counters["events_per_thread_cpu_minute"] = static_cast<double>(events) / threadMinutes;
-  state.counters["events_per_process_cpu_minute"] = static_cast<double>(events) / processMinutes;
+  state.counters["events_per_thread_cpu_minute"] = static_cast<double>(events) / (threadSeconds / 60.0);
+  state.counters["events_per_process_cpu_minute"] = static_cast<double>(events) / (processSeconds / 60.0);
 }
-BENCHMARK(BM_MonkeyEvents)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_MonkeyEvents)
+    ->ArgNames({"seed", "fullPhotos"})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({3, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseManualTime();
 
 }  // namespace

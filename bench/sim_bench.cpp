@@ -1,7 +1,14 @@
 // The simulator's speed: app time on the title screen, and whole scripted experiences.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/log/log.h"
 #include "platform/loop/engine.h"
@@ -63,5 +70,36 @@ void BM_WholeFirstPlay(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WholeFirstPlay)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same first play as a user starts it: `velkin-sim run` of the shipped flow in a process of its
+// own, so the program's start (loading its libraries) and its end count too.
+void BM_WholeFirstPlayProcess(benchmark::State& state) {
+  const std::string script = std::string(VELKIN_FLOWS_DIR) + "/first_play_android.script";
+  const std::string data = (std::filesystem::temp_directory_path() / "velkin-bench-first-play").string();
+  std::vector<std::string> words = {VELKIN_SIM_BINARY, "run", script, "--fresh", "--quiet", "--data", data};
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  double user = 0, system = 0;
+  for (auto _ : state) {
+    pid_t pid = 0;
+    int status = 0;
+    rusage usage{};
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0 ||
+        wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("velkin-sim run of the first play failed");
+      break;
+    }
+    user += static_cast<double>(usage.ru_utime.tv_sec) * 1e3 + static_cast<double>(usage.ru_utime.tv_usec) / 1e3;
+    system += static_cast<double>(usage.ru_stime.tv_sec) * 1e3 + static_cast<double>(usage.ru_stime.tv_usec) / 1e3;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  state.counters["user_ms"] = benchmark::Counter(user, benchmark::Counter::kAvgIterations);
+  state.counters["sys_ms"] = benchmark::Counter(system, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WholeFirstPlayProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 }  // namespace

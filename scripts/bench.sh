@@ -2,7 +2,8 @@
 # Builds the release preset, runs every benchmark program under bench/ and prints a table of every
 # benchmark against its target (bench/targets.txt). The rendering benchmarks run again with two
 # llvmpipe threads (LP_NUM_THREADS=2) and the PNG encoder again on two cores (taskset -c 0,1), as a
-# two-core machine has them. Extra arguments go to every program (e.g. --benchmark_filter=Png).
+# two-core machine has them, and the monkey again on one core (taskset -c 0). Extra arguments go to
+# every program (e.g. --benchmark_filter=Png).
 # The results stay in build/release/bench-results/ (JSON); the exit code says whether all targets held.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +29,9 @@ if command -v taskset >/dev/null; then
   echo "== png_bench@2cores"
   taskset -c 0,1 build/release/bench/png_bench --benchmark_min_time=0.2 --benchmark_filter=BM_EncodeOursRendered \
     --benchmark_out="$out/png_bench@2cores.json" --benchmark_out_format=json
+  echo "== monkey_bench@1core"
+  taskset -c 0 build/release/bench/monkey_bench --benchmark_out="$out/monkey_bench@1core.json" \
+    --benchmark_out_format=json "${extra[@]}"
 fi
 echo
 python3 scripts/bench_table.py bench/targets.txt "$out"

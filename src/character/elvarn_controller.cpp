@@ -9,6 +9,7 @@
 #include "ar/pinch_manager.h"
 #include "audio/volume_manager.h"
 #include "character/sorvia_time_line_manager.h"
+#include "character/timeline_names.h"
 #include "core/sorvia_state_manager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/log/log.h"
@@ -128,7 +129,7 @@ void ElvarnController::OnCameraRayHit(const manager::CameraInfo& info) {
   engine::Log::Debug("Whisper遷移");
   if (auto* hud = manager::GameUIManager::Slot()) hud->CheckLeaveMotionActive(1);
   director->SetElvarnWhisperCheckFlg(false);  // once per whisper
-  director->LoadTimeline("Whisper2", true);
+  director->LoadTimeline(timeline::kWhisper2, true);
 }
 
 // --- blur while the phone is inside the character
@@ -218,9 +219,9 @@ void ElvarnController::OnCharacterTouched() {
   engine::Log::Debug("{}", touched.Name());
   if (auto* subPopup = SubPopup::Slot()) subPopup->HideSubPopup();
   if (touched.CompareTag("ElvarnHead"))
-    DissolveIntoMotion("Whisper", SORVIA_STATE::VELKIN_WHISPER, -1);
+    DissolveIntoMotion(timeline::kWhisper, SORVIA_STATE::VELKIN_WHISPER, -1);
   else if (touched.CompareTag("ElvarnHand"))
-    DissolveIntoMotion("Magic", SORVIA_STATE::VELKIN_PLAYING_MOTION, 0);
+    DissolveIntoMotion(timeline::kMagic, SORVIA_STATE::VELKIN_PLAYING_MOTION, 0);
 }
 
 }  // namespace Ravo::elvarn

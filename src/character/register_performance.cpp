@@ -6,12 +6,18 @@
 #include "character/elvarn_blink.h"
 #include "character/sorvia_time_line_manager.h"
 #include "character/sorvia_timeline_effect_manager.h"
+#include "character/timeline_names.h"
 #include "platform/content/component_registry.h"
+#include "platform/object/type_name.h"
 #include "platform/timeline/hook_table.h"
 #include "world/dissolve_manager.h"
 #include "world/elvarn_material_controller.h"
 
 namespace Ravo {
+namespace {
+// The director's hook whose argument names the timeline it loads next.
+constexpr const char* kLoadNextHook = "PlayNextPlayableAssets";
+}  // namespace
 
 void RegisterPerformanceComponents(engine::ComponentRegistry& registry) {
   registry.Register<manager::SorviaTimeLineManager>();
@@ -30,7 +36,7 @@ void RegisterPerformanceHooks(engine::HookTable& hooks) {
   using manager::TIMELINE_EFFECT;
   using Director = SorviaTimeLineManager;
 
-  hooks.Register<Director>("PlayNextPlayableAssets", &Director::PlayNextPlayableAssets)
+  hooks.Register<Director>(kLoadNextHook, &Director::PlayNextPlayableAssets)
       .Register<Director>("CheckElvarnSleepFlg", &Director::CheckElvarnSleepFlg)
       .Register<Director>("SetElvarnWakeFlag", &Director::SetElvarnWakeFlag)
       .Register<Director>("FinishStandardMotion", &Director::FinishStandardMotion)
@@ -63,6 +69,16 @@ void RegisterPerformanceHooks(engine::HookTable& hooks) {
   using manager::DissolveManager;
   hooks.Register<DissolveManager>("AllShow", &DissolveManager::AllShow)
       .Register<DissolveManager>("AllHide", &DissolveManager::AllHide);
+}
+
+std::vector<engine::TimelineStage> PerformanceTimelineStages() {
+  using Director = manager::SorviaTimeLineManager;
+  engine::TimelineStage director;
+  director.host = std::string(engine::TypeNameOf<Director>());
+  director.folder = Director::kTimelineFolder;
+  for (const std::string& name : timeline::LoadedByName()) director.timelines.push_back(director.folder + name);
+  director.loadsNext = {kLoadNextHook};
+  return {director};
 }
 
 }  // namespace Ravo

@@ -1,4 +1,8 @@
 #pragma once
+#include <vector>
+
+#include "platform/content/timeline_stage_check.h"
+
 namespace engine {
 class ComponentRegistry;
 class HookTable;
@@ -10,4 +14,7 @@ namespace Ravo {
 void RegisterPerformanceComponents(engine::ComponentRegistry& registry);
 // The operations timeline event clips may call. Their names are a contract with content/TIMELINE/.
 void RegisterPerformanceHooks(engine::HookTable& hooks);
+// Where the timelines play, for the content check: the director's player, with every timeline the
+// app loads onto it by name and the operation by which a timeline loads the next.
+std::vector<engine::TimelineStage> PerformanceTimelineStages();
 }  // namespace Ravo

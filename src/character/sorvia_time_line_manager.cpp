@@ -1,10 +1,9 @@
 #include "character/sorvia_time_line_manager.h"
 
-#include <random>
-
 #include "ar/ar_common_util.h"
 #include "audio/elvarn_voice_manager.h"
 #include "character/sorvia_timeline_effect_manager.h"
+#include "character/timeline_names.h"
 #include "core/data_key.h"
 #include "core/save_data_manager.h"
 #include "core/sorvia_state_manager.h"
@@ -52,7 +51,7 @@ void SorviaTimeLineManager::OnCreate() {
 void SorviaTimeLineManager::OnFirstFrame() {
   SorviaStateManager* state = SorviaStateManager::Slot();
   const bool marker = state && state->GetARMode() == AR_MODE::MARKER;
-  LoadTimeline(marker ? "Idle" : "Sleep", true);
+  LoadTimeline(marker ? timeline::kIdle : timeline::kSleep, true);
   started_ = true;
   // Paused before it started (the app went to the background in the frame the world was placed):
   // the first timeline waits, from its start, for the resume.
@@ -113,13 +112,12 @@ void SorviaTimeLineManager::LoadTimeline(const std::string& name, bool play) {
 
 void SorviaTimeLineManager::PlayNextPlayableAssets(const std::string& name) {
   ReleaseCurrentTimeline();
-  if (name == "Idle") ChangeStateMotionSelect();
+  if (name == timeline::kIdle) ChangeStateMotionSelect();
   LoadTimeline(name, true);
 }
 
 void SorviaTimeLineManager::ChoiceIdleMotion() {
-  std::uniform_int_distribution<int> variation(1, 5);
-  PlayNextPlayableAssets("Idle" + std::to_string(variation(GetEngine().Random())));
+  PlayNextPlayableAssets(timeline::RandomIdleVariation(GetEngine().Random()));
 }
 
 // ---------------------------------------------------------------- pause
@@ -172,7 +170,7 @@ void SorviaTimeLineManager::CheckElvarnSleepFlg() {
     prompt.ShowSubPopup(SUBPOPUP_TEXT::ELVARNTAP);
     return;
   }
-  PlayNextPlayableAssets("Getup");
+  PlayNextPlayableAssets(timeline::kGetup);
   prompt.HideSubPopup();
 }
 
@@ -181,7 +179,7 @@ void SorviaTimeLineManager::CheckElvarnSleepFlg() {
 void SorviaTimeLineManager::FinishStandardMotion() {
   SaveDataManager& save = Needed<SaveDataManager>(*this, "SaveDataManager");
   if (!save.GetSaveData(DATA_KEY::ALLACTION_PLAY) || save.GetSaveData(DATA_KEY::FIRSTPLAY_COMPLETE)) {
-    PlayNextPlayableAssets("Idle");
+    PlayNextPlayableAssets(timeline::kIdle);
     return;
   }
   // Both counted motions seen in a first play: the HUD tells the farewell story, then "Leave".
@@ -206,7 +204,7 @@ void SorviaTimeLineManager::FinishLeaveMotion() {
     return;
   }
   engine::Log::Debug("平面検知に戻す処理");
-  PlayNextPlayableAssets("Idle");
+  PlayNextPlayableAssets(timeline::kIdle);
   if (engine::Camera* camera = engine::Camera::Main()) {
     camera->HideLayers(engine::MaskOf(engine::kLayerARWorld));
     camera->HideLayers(engine::MaskOf(engine::kLayerARVelkin));

@@ -1,9 +1,5 @@
 #include "ui/game_ui_manager.h"
 
-#include <fmt/format.h>
-
-#include <random>
-
 #include "ar/ar_common_util.h"
 #include "audio/audio_manager.h"
 #include "audio/elvarn_voice_manager.h"
@@ -11,6 +7,7 @@
 #include "character/message_manager.h"
 #include "character/sorvia_time_line_manager.h"
 #include "character/sorvia_timeline_effect_manager.h"
+#include "character/timeline_names.h"
 #include "core/save_data_manager.h"
 #include "core/sorvia_state_manager.h"
 #include "core/transition_manager.h"
@@ -239,7 +236,7 @@ void GameUIManager::Reset() {
   }
   StopAllEffects();
   if (SorviaTimeLineManager* director = SorviaTimeLineManager::Slot())
-    director->PlayNextPlayableAssets("Idle");
+    director->PlayNextPlayableAssets(timeline::kIdle);
   if (manager::ARCommonUtil* ar = manager::ARCommonUtil::Slot()) ar->LostTrackingFunc();
 }
 
@@ -271,7 +268,7 @@ void GameUIManager::StartMotionSwap(Motion motion) {
 void GameUIManager::FinishMotionSwap(Motion motion) {
   switch (motion) {
     case Motion::Sleep:
-      LoadTimeline("Sleep2");
+      LoadTimeline(timeline::kSleep2);
       if (IsMarkerScene()) {
         // The director dissolves in the character with his chair and table.
         if (SorviaTimeLineManager* director = SorviaTimeLineManager::Slot())
@@ -282,20 +279,19 @@ void GameUIManager::FinishMotionSwap(Motion motion) {
       }
       break;
     case Motion::Wait: {
-      std::uniform_int_distribution<int> variation(1, 5);
-      LoadTimeline(fmt::format("Idle{}", variation(GetEngine().Random())));
+      LoadTimeline(timeline::RandomIdleVariation(GetEngine().Random()));
       ShowCharacter();
       break;
     }
     case Motion::Magic:
-      LoadTimeline("Magic");
+      LoadTimeline(timeline::kMagic);
       CheckLeaveMotionActive(0);
       ChangeState(SORVIA_STATE::VELKIN_PLAYING_MOTION);
       ShowCharacter();
       break;
     case Motion::Whisper:
       // Counted only once the user has come close (the touch controller reports it).
-      LoadTimeline("Whisper");
+      LoadTimeline(timeline::kWhisper);
       ChangeState(SORVIA_STATE::VELKIN_WHISPER);
       ShowCharacter();
       break;
@@ -354,7 +350,7 @@ void GameUIManager::OnLeaveStoryRead() {
 }
 
 void GameUIManager::StartLeaveMotion(bool resume) {
-  LoadTimeline("Leave");
+  LoadTimeline(timeline::kLeave);
   // The story paused the player, its effects and the voice.
   if (resume) PauseDirector(false);
   ChangeState(SORVIA_STATE::VELKIN_RETURN);

@@ -270,6 +270,7 @@ ObjectHandle ContentLibrary::BuildTemplate(const std::string& name, Engine& engi
     return it == scope.paths.end() ? ObjectHandle() : it->second;
   });
   for (auto& p : scope.ctx.Problems()) Report(*doc, p.pointer, p.message);
+  if (templatesNamed_) templatesNamed_->insert(templatesNamed_->end(), scope.ctx.TemplatesNamed().begin(), scope.ctx.TemplatesNamed().end());
   if (outer) {
     // A nameless copy is known by its template root's name.
     std::string prefix = outerPath;
@@ -313,6 +314,7 @@ bool ContentLibrary::Build(std::string_view scene, Engine& engine, std::string* 
       });
     }
     for (auto& p : scope.ctx.Problems()) Report(*doc, p.pointer, p.message);
+    if (templatesNamed_) templatesNamed_->insert(templatesNamed_->end(), scope.ctx.TemplatesNamed().begin(), scope.ctx.TemplatesNamed().end());
   }
   if (problems_.size() > before && error) *error = fmt::format("{} problem(s) in {}", problems_.size() - before, doc->file);
   return true;  // what could be built stands

@@ -47,6 +47,10 @@ class ContentLibrary : public SceneSource, public TemplateSource {
 
   // Problems found since the last TakeProblems (every build adds to them).
   std::vector<ContentProblem> TakeProblems();
+  // While set, every template that a template field of a built object names is added to `sink`:
+  // what a built scene may instantiate while it runs (the content check places them to see the
+  // scene whole). Null stops it.
+  void CollectTemplatesNamed(std::vector<std::string>* sink) { templatesNamed_ = sink; }
 
  private:
   struct Document;
@@ -63,6 +67,7 @@ class ContentLibrary : public SceneSource, public TemplateSource {
   AssetSource* assets_;
   std::map<std::string, std::unique_ptr<Document>> documents_;
   std::vector<ContentProblem> problems_;
+  std::vector<std::string>* templatesNamed_ = nullptr;
 };
 
 }  // namespace engine

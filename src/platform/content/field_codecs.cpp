@@ -151,6 +151,7 @@ bool Decode(const FieldNode& n, TemplateRef& out, DecodeContext& ctx) {
     ctx.Error(n, fmt::format("no template named \"{}\"", out.name));
     return false;
   }
+  if (!out.name.empty()) ctx.NoteTemplate(out.name);
   return true;
 }
 

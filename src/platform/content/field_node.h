@@ -71,6 +71,9 @@ class DecodeContext {
   void Defer(const FieldNode& at, Resolver resolver) { deferred_.push_back({at.Pointer(), std::move(resolver)}); }
   AssetSource* Assets() const { return assets_; }
   const std::string& File() const { return file_; }
+  // Templates named by reference fields: what the built tree may instantiate later.
+  void NoteTemplate(const std::string& name) { templates_.push_back(name); }
+  const std::vector<std::string>& TemplatesNamed() const { return templates_; }
 
   // Runs the deferred resolvers against the built tree's root (object paths are relative to it).
   void ResolveDeferred(Object& root, std::function<ObjectHandle(std::string_view)> findFromRoot);
@@ -91,6 +94,7 @@ class DecodeContext {
   };
   std::vector<Deferred> deferred_;
   std::vector<Problem> problems_;
+  std::vector<std::string> templates_;
   std::function<ObjectHandle(std::string_view)> find_;
 };
 

@@ -32,6 +32,7 @@
 #include "platform/loop/services.h"
 #include "platform/loop/time.h"
 #include "platform/object/component.h"
+#include "platform/object/component_cast.h"
 #include "platform/object/object.h"
 #include "platform/object/slot_table.h"
 #include "platform/rx/observable.h"
@@ -107,7 +108,7 @@ class Engine {
   T* FindFirstObjectOfType() const {
     for (Component* c : all_) {
       if (!c || c->markedForDestroy_ || !c->object_->ActiveInHierarchy()) continue;
-      if (auto* t = dynamic_cast<T*>(c)) return t;
+      if (auto* t = ComponentCast<T>(c)) return t;
     }
     return nullptr;
   }
@@ -116,7 +117,7 @@ class Engine {
   void ForEachActive(F&& f) const {
     for (Component* c : all_) {
       if (!c || c->markedForDestroy_ || !c->object_->ActiveInHierarchy()) continue;
-      if (auto* t = dynamic_cast<T*>(c)) f(*t);
+      if (auto* t = ComponentCast<T>(c)) f(*t);
     }
   }
   ObjectHandle FindWithTag(std::string_view tag) const;

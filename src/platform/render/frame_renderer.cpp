@@ -112,13 +112,9 @@ bool FrameRenderer::Render(const FrameDescription& frame, Texture& out) {
     r.last = r.output.get();
   } else {
     // No pass beyond the world: it is drawn graded and upside down (top row first), the camera
-    // picture under it in the same pass, and the UI goes straight over it.
+    // picture under it in the same pass, and the UI goes straight over it. The world leaves the
+    // target opaque (world_pass.cpp), as the capture must be.
     r.world->Draw(frame, *r.textures, frame.grade, true);
-    // The capture is opaque whatever alpha the draws left.
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     r.last = r.scene.get();
   }
   r.ui->Draw(frame, *r.textures);

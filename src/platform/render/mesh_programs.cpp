@@ -24,7 +24,9 @@ std::string Defines(unsigned f) {
   if (f & kMeshLit) d += "#define LIT 1\n";
   if (f & kMeshTwoSided) d += "#define TWO_SIDED 1\n";
   if (f & kMeshGraded) d += "#define GRADED 1\n";
+  if (GradedBeforehand(f)) d += "#define GRADED_BEFOREHAND 1\n";
   if (f & kMeshVignette) d += "#define VIGNETTE 1\n";
+  if (f & kMeshOpaque) d += "#define OPAQUE 1\n";
   return d;
 }
 

@@ -22,8 +22,16 @@ enum MeshFeature : unsigned {
   kMeshTwoSided = 1u << 4,   // lit from the side it is seen from (a draw without culling)
   kMeshGraded = 1u << 5,     // the colour grade's matrix and offset
   kMeshVignette = 1u << 6,   // the grade's vignette
-  kMeshFeatureCount = 7,
+  kMeshOpaque = 1u << 7,     // alpha written as 1, so the target stays opaque without a pass of its own
+  kMeshFeatureCount = 8,
 };
+
+// A flat colour (no texture, no light) is graded once by the caller, uColor and uDissolveColor
+// given as AffineGrade::matrix * rgb + offset (unclamped): the fragments then only add the
+// vignette, and without one the whole draw is one colour, which llvmpipe fills fastest.
+inline bool GradedBeforehand(unsigned features) {
+  return (features & kMeshGraded) && !(features & (kMeshTextured | kMeshLit));
+}
 
 struct MeshProgram {
   GlProgram program;

@@ -1,6 +1,7 @@
 #include "platform/render/screen_capture.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/log/log.h"
 #include "platform/loop/engine.h"
@@ -49,8 +50,9 @@ std::shared_ptr<Texture> ScreenCapture::CaptureAtNativeSize() {
     }
   } restore{screen, screen.width, screen.height};
   if (screen.nativeWidth > 0 && screen.nativeHeight > 0) {
-    screen.width = screen.nativeWidth;
-    screen.height = screen.nativeHeight;
+    auto scaled = [this](int side) { return std::max(1, static_cast<int>(std::lround(side * photoScale_))); };
+    screen.width = scaled(screen.nativeWidth);
+    screen.height = scaled(screen.nativeHeight);
   }
   return Capture();
 }

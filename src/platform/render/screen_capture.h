@@ -32,6 +32,11 @@ class ScreenCapture {
   // every pixel of the screen. The scene is laid out for that size for this one frame (the rendering
   // size reads as the native size while it is described) and the rendering size is kept.
   std::shared_ptr<Texture> CaptureAtNativeSize();
+  // Photos are drawn at this fraction of the native size (1: every pixel; each side at least one
+  // pixel). For runs that play the photo flow many times and need its steps, not its pixels (the
+  // simulator's monkey): the same passes, encoding and saving, a small part of the drawing.
+  void SetPhotoScale(float scale) { photoScale_ = scale > 0 && scale < 1 ? scale : 1.0f; }
+  float PhotoScale() const { return photoScale_; }
   // The same into `out`, reusing its buffer; false without a renderer (then `out` is untouched).
   bool Render(Texture& out);
 
@@ -47,6 +52,7 @@ class ScreenCapture {
   FrameDescription frame_;
   std::unique_ptr<FrameRenderer> renderer_;
   bool tried_ = false;
+  float photoScale_ = 1.0f;
   std::string reason_;
 };
 

@@ -16,7 +16,9 @@ namespace engine::shaders {
   "in vec3 vClip;\n" \
   "#endif\n" \
   "vec3 Grade(vec3 c) {\n" \
+  "#ifndef GRADED_BEFOREHAND\n" \
   "  c = uGradeMatrix * c + uGradeOffset;\n" \
+  "#endif\n" \
   "#ifdef VIGNETTE\n" \
   "  float d = length(vClip.xy / vClip.z) * 0.70710678;  // 0 centre, 1 corners\n" \
   "  c = mix(c, uGradeVignetteColor, uGradeVignette * smoothstep(0.3, 1.0, d));\n" \
@@ -28,7 +30,8 @@ namespace engine::shaders {
   "#endif\n"
 
 // Defines (mesh_programs.h): SKINNED with MAX_JOINTS; DISSOLVE with DISSOLVE_SCALE, DISSOLVE_HIDDEN
-// and DISSOLVE_EDGE from frame_description.h; TEXTURED, LIT, TWO_SIDED; GRADED, VIGNETTE.
+// and DISSOLVE_EDGE from frame_description.h; TEXTURED, LIT, TWO_SIDED; GRADED, GRADED_BEFOREHAND,
+// VIGNETTE; OPAQUE.
 const char* const kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -129,7 +132,11 @@ void main() {
 #ifdef DISSOLVE
   if (vHeight > uDissolveHeight - DISSOLVE_EDGE) c.rgb = mix(c.rgb, uDissolveColor.rgb, uDissolveColor.a);
 #endif
+#ifdef OPAQUE
+  fragColor = vec4(Grade(c.rgb), 1.0);
+#else
   fragColor = vec4(Grade(c.rgb), c.a);
+#endif
 }
 )";
 

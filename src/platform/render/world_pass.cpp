@@ -96,13 +96,14 @@ void WorldPass::Draw(const FrameDescription& frame, TextureCache& textures, cons
   flip_ = topRowFirst ? glm::mat4(glm::vec4(1, 0, 0, 0), glm::vec4(0, -1, 0, 0), glm::vec4(0, 0, 1, 0),
                                   glm::vec4(0, 0, 0, 1))
                       : glm::mat4(1.0f);
-  const AffineGrade affine = AffineGradeOf(grade);
-  programs_.SetGrade(affine);
-  gradeFeatures_ = affine.Identity() ? 0u : kMeshGraded | (affine.vignette > 0 ? kMeshVignette : 0u);
+  grade_ = AffineGradeOf(grade);
+  programs_.SetGrade(grade_);
+  gradeFeatures_ = grade_.Identity() ? 0u : kMeshGraded | (grade_.vignette > 0 ? kMeshVignette : 0u);
   points_.Use();
-  pointsGrade_.Set(affine);
-  // The clear colour is graded as the fragments are.
-  const glm::vec3 clear = affine.Apply(glm::vec3(frame.camera.clearColor));
+  pointsGrade_.Set(grade_);
+  // The clear colour is graded as the fragments are; its alpha is 1, which the opaque draws keep
+  // and the blended ones (source alpha over one minus it) too: the capture comes out opaque.
+  const glm::vec3 clear = grade_.Apply(glm::vec3(frame.camera.clearColor));
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glStencilMask(0xFF);
@@ -193,6 +194,7 @@ void WorldPass::DrawMesh(const MeshDraw& draw, const FrameDescription& frame, Te
     if (m.texture) features |= kMeshTextured;
     if (!m.unlit) features |= kMeshLit;
     if (m.doubleSided) features |= kMeshTwoSided;
+    if (!m.transparent) features |= kMeshOpaque;
   }
   std::string why;
   MeshProgram* program = programs_.Get(features, &why);
@@ -253,14 +255,19 @@ void WorldPass::DrawMesh(const MeshDraw& draw, const FrameDescription& frame, Te
   glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
   glUniformMatrix4fv(p.dissolveSpace, 1, GL_FALSE, glm::value_ptr(m.dissolveSpace));
   glUniform4f(p.uvTransform, m.uvTiling.x, m.uvTiling.y, m.uvOffset.x, m.uvOffset.y);
-  glUniform4fv(p.color, 1, glm::value_ptr(m.color));
+  glm::vec4 color = m.color, dissolveColor = m.dissolveColor;
+  if (GradedBeforehand(features)) {
+    color = glm::vec4(grade_.matrix * glm::vec3(color) + grade_.offset, color.w);
+    dissolveColor = glm::vec4(grade_.matrix * glm::vec3(dissolveColor) + grade_.offset, dissolveColor.w);
+  }
+  glUniform4fv(p.color, 1, glm::value_ptr(color));
   const glm::vec3 dir =
       glm::length(frame.light.direction) > 0 ? glm::normalize(frame.light.direction) : glm::vec3(0, -1, 0);
   glUniform3fv(p.lightDirection, 1, glm::value_ptr(dir));
   glUniform3fv(p.lightColor, 1, glm::value_ptr(frame.light.color));
   glUniform3fv(p.ambient, 1, glm::value_ptr(frame.light.ambient));
   glUniform1f(p.dissolveHeight, m.dissolveHeight);
-  glUniform4fv(p.dissolveColor, 1, glm::value_ptr(m.dissolveColor));
+  glUniform4fv(p.dissolveColor, 1, glm::value_ptr(dissolveColor));
   if (features & kMeshTextured) {
     glUniform1i(p.texture, 0);
     glActiveTexture(GL_TEXTURE0);

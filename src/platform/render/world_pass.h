@@ -49,6 +49,7 @@ class WorldPass {
 
   MeshPrograms programs_;
   unsigned gradeFeatures_ = 0;  // kMeshGraded and kMeshVignette as the frame's grade needs them
+  AffineGrade grade_;
   GlProgram points_;
   GradeUniforms pointsGrade_;
   glm::mat4 flip_{1.0f};     // the projection's turn for topRowFirst

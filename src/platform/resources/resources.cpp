@@ -281,10 +281,12 @@ bool Resources::IsResident(std::string_view path) const {
          models_.contains(path);
 }
 
-std::vector<std::string> Resources::ResidentPaths() const {
+std::vector<std::string> Resources::ResidentPaths(std::string_view prefix) const {
   std::vector<std::string> paths;
   auto add = [&](const auto& cache) {
-    for (const auto& entry : cache) paths.push_back(entry.first);
+    // The caches are sorted by path: the paths with the prefix follow each other from its bound on.
+    for (auto it = cache.lower_bound(prefix); it != cache.end() && it->first.starts_with(prefix); ++it)
+      paths.push_back(it->first);
   };
   add(audio_);
   add(textures_);

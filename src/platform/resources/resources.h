@@ -68,8 +68,9 @@ class Resources {
   void SetLoadFailureListener(std::function<void(const std::string&)> listener) { onFailure_ = std::move(listener); }
 
   bool IsResident(std::string_view path) const;
-  // Resource paths with at least one resident asset, sorted, each once.
-  std::vector<std::string> ResidentPaths() const;
+  // Resource paths with at least one resident asset, sorted, each once; with a prefix, only the
+  // paths that start with it (found without walking the rest, for checks made every frame).
+  std::vector<std::string> ResidentPaths(std::string_view prefix = {}) const;
 
  private:
   template <class T>

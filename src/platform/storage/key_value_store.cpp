@@ -1,5 +1,7 @@
 #include "platform/storage/key_value_store.h"
 
+#include <cmath>
+
 #include <set>
 
 #include <fcntl.h>
@@ -318,6 +320,12 @@ void KeyValueStore::SetInt(std::string_view key, std::int32_t value) {
 }
 
 void KeyValueStore::SetFloat(std::string_view key, float value) {
+  // The file cannot hold a NaN (it would be written as NULL and refused), and a refused change
+  // would keep every later flush failing: it is turned away here, and the old value kept.
+  if (std::isnan(value)) {
+    Log::Error("key-value store {}: \"{}\" is not a number; the value is not changed", file_.string(), key);
+    return;
+  }
   Stage(key, Value(value));
   Notify(StoreEventKind::SetFloat, key, ValueText(value));
 }

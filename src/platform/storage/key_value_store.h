@@ -58,6 +58,7 @@ class KeyValueStore {
   KeyValueStore& operator=(const KeyValueStore&) = delete;
 
   void SetInt(std::string_view key, std::int32_t value);
+  // A NaN is refused with an error and leaves the key as it was.
   void SetFloat(std::string_view key, float value);
   std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const;
   float GetFloat(std::string_view key, float defaultValue = 0) const;

@@ -153,6 +153,20 @@ struct TimelineAsset::Reader {
     return &*it;
   }
 
+  // "/Name" or "/Name/Child": a scene path; "/" alone names nothing.
+  bool SceneTargetWellFormed(const std::string& target, const std::string& pointer) {
+    if (!IsSceneTarget(target) || (target.size() > 1 && target[1] != '/')) return true;
+    Fail(pointer + "/target", fmt::format("\"{}\" is not a scene path: \"/\" and then the root object's name", target));
+    return false;
+  }
+
+  // Activations and animations act on the player's own objects: only event clips reach the scene.
+  bool BelowPlayer(const std::optional<std::string>& target, const std::string& pointer, std::string_view what) {
+    if (!target || !IsSceneTarget(*target)) return true;
+    Fail(pointer + "/target", fmt::format("{} target an object below the player, not the scene path \"{}\"", what, *target));
+    return false;
+  }
+
   // Start and length of a clip must lie within the timeline, or the clip could never play whole.
   bool WithinDuration(const std::string& pointer, std::string_view what, double t) {
     if (t <= asset.duration_ + kEndTolerance) return true;
@@ -182,6 +196,7 @@ struct TimelineAsset::Reader {
       Fail(pointer + "/operation", "\"operation\" must name an operation");
       ok = false;
     }
+    if (target && !SceneTargetWellFormed(*target, pointer)) ok = false;
     if (time) ok &= WithinDuration(pointer + "/time", "\"time\"", *time);
     if (time && duration && !WithinDuration(pointer + "/duration", "the clip's end", *time + *duration))
       ok = false;
@@ -230,7 +245,7 @@ struct TimelineAsset::Reader {
     auto blendIn = Number(clip, pointer, "blendIn", false);
     auto blendOut = Number(clip, pointer, "blendOut", false);
     auto target = Text(clip, pointer, "target", false);
-    bool ok = name.has_value();
+    bool ok = BelowPlayer(target, pointer, "animation clips") && name.has_value();
     if (name && name->empty()) {
       Fail(pointer + "/clip", "\"clip\" must name an animation of the model");
       ok = false;
@@ -266,7 +281,7 @@ struct TimelineAsset::Reader {
     auto target = Text(clip, pointer, "target", true);
     auto start = Number(clip, pointer, "start", true);
     auto end = Number(clip, pointer, "end", true);
-    if (!target || !start || !end) return;
+    if (!target || !start || !end || !BelowPlayer(target, pointer, "activation clips")) return;
     if (*end < *start) {
       Fail(pointer + "/end", fmt::format("\"end\" {} is before \"start\" {}", *end, *start));
       return;
@@ -326,6 +341,8 @@ int TimelineAsset::LineOf(const std::string& pointer) const {
 ContentProblem TimelineAsset::Problem(const std::string& pointer, std::string message) const {
   return {file_, LineOf(pointer), pointer, std::move(message)};
 }
+
+bool IsSceneTarget(std::string_view target) { return !target.empty() && target.front() == '/'; }
 
 std::string_view WrapModeName(WrapMode mode) {
   switch (mode) {

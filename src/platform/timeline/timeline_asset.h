@@ -20,7 +20,9 @@ enum class WrapMode { None, Hold, Loop };
 struct EventClip {
   double time = 0;
   double duration = 0;    // 0: an instant marker. It fires when the playhead reaches `time` either way.
-  std::string target;     // object path below the player's object; "" (or ".") is that object
+  // Object path below the player's object; "" (or ".") is that object. "/Name/Child" is a path from
+  // the roots of the scene the player plays in (a scene manager), for event clips only.
+  std::string target;
   std::string component;  // a component type name as written: qualified or its last part
   std::string operation;
   std::optional<std::string> argument;  // as text; numbers and booleans in the file arrive as text too
@@ -101,5 +103,7 @@ class TimelineAsset {
 };
 
 std::string_view WrapModeName(WrapMode mode);
+// A target starting with "/": a path from the scene's root objects rather than below the player.
+bool IsSceneTarget(std::string_view target);
 
 }  // namespace engine

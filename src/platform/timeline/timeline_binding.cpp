@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "platform/log/log.h"
+#include "platform/loop/engine.h"
 #include "platform/object/component.h"
 #include "platform/rx/guard.h"
 
@@ -29,7 +30,9 @@ void Resolve(const TimelineAsset& asset, const EventClip& clip, const HookTable&
   out.operation = found.operation;
 }
 
-Component* FindComponent(Object& target, const HookOperation& op) {
+}  // namespace
+
+Component* FindHookComponent(const Object& target, const HookOperation& op) {
   const auto& components = target.Components();
   for (auto& c : components)
     if (c->TypeName() == op.type) return c.get();
@@ -38,8 +41,6 @@ Component* FindComponent(Object& target, const HookOperation& op) {
     if (op.isType(*c)) return c.get();
   return nullptr;
 }
-
-}  // namespace
 
 std::shared_ptr<const TimelineBinding> TimelineBinding::Bind(std::shared_ptr<const TimelineAsset> asset,
                                                              std::shared_ptr<const HookTable> hooks,
@@ -63,6 +64,7 @@ bool Validate(const TimelineAsset& asset, const HookTable& hooks, std::vector<Co
 
 Object* FindTimelineTarget(Object& from, const std::string& path) {
   if (path.empty() || path == ".") return &from;
+  if (IsSceneTarget(path)) return from.GetEngine().FindByPath(std::string_view(path).substr(1)).Get();
   return from.GetTransform().Find(path).Get();
 }
 
@@ -70,10 +72,11 @@ bool Dispatch(Object& from, const EventClip& clip, const BoundEvent& bound) {
   if (!bound.operation) return false;  // reported when bound
   Object* target = FindTimelineTarget(from, clip.target);
   if (!target) {
-    Log::Warning("{}: no object \"{}\" below {}", bound.where, clip.target, from.Path());
+    if (IsSceneTarget(clip.target)) Log::Warning("{}: no active object \"{}\" in the scene", bound.where, clip.target);
+    else Log::Warning("{}: no object \"{}\" below {}", bound.where, clip.target, from.Path());
     return false;
   }
-  Component* component = FindComponent(*target, *bound.operation);
+  Component* component = FindHookComponent(*target, *bound.operation);
   if (!component || !component->Created()) {
     Log::Warning("{}: {} has no {}{}", bound.where, target->Path(), bound.operation->type,
                  component ? " that has been created" : "");

@@ -17,6 +17,7 @@
 
 namespace engine {
 
+class Component;
 class Object;
 
 struct BoundEvent {
@@ -55,7 +56,12 @@ bool Validate(const TimelineAsset& asset, const HookTable& hooks, std::vector<Co
 // not run, is logged and skipped; a throwing operation is logged. True when the operation ran.
 bool Dispatch(Object& from, const EventClip& clip, const BoundEvent& bound);
 
-// The object a clip's target path names below `from` ("" and "." name `from` itself), active or not.
+// The component of the operation's type on `target` (or of a type derived from it); null when none.
+Component* FindHookComponent(const Object& target, const HookOperation& op);
+
+// The object a clip's target path names below `from` ("" and "." name `from` itself), active or not;
+// a scene path ("/DissolveManager") names an active object from the roots of the loaded scene and the
+// persistent set.
 Object* FindTimelineTarget(Object& from, const std::string& path);
 
 }  // namespace engine

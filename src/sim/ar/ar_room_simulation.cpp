@@ -237,7 +237,12 @@ void ArRoomSimulation::Advance(std::int64_t frame, double time, bool planeFindin
   if (looking && frame % every == 0) {
     // Counted in every tracking phase (tracking needs to know what it sees); reported only in
     // normal tracking.
-    cloudCount_ = points_.Collect(camera_, cloud_, &occluders_);
+    if (!gathered_ || !camera_.SameView(gatheredFrom_)) {
+      gatheredCount_ = points_.Collect(camera_, cloud_, &occluders_);
+      gatheredFrom_ = camera_;
+      gathered_ = true;
+    }
+    cloudCount_ = gatheredCount_;
     featureCount_ = cloudCount_;
     cloudUpdated_ = normal;
   }

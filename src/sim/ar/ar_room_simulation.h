@@ -159,6 +159,11 @@ class ArRoomSimulation {
   bool cloudUpdated_ = false;
   std::vector<glm::vec3> cloud_;  // only the first cloudCount_ are the cloud; reused every update
   size_t cloudCount_ = 0;
+  // What is in view depends on the camera alone (the room and its points never change): a phone
+  // held still sees the cloud it saw, which is not gathered again.
+  bool gathered_ = false;
+  SimCamera gatheredFrom_;
+  size_t gatheredCount_ = 0;
   size_t featureCount_ = 0;
   std::vector<ArLogLine> log_;
 };

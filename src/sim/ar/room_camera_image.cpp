@@ -183,6 +183,10 @@ std::shared_ptr<engine::Texture> PrintedPattern() {
   return t;
 }
 
+std::string RoomImageResource(const std::string& path) {
+  return path.ends_with(".png") ? path.substr(0, path.size() - 4) : path;
+}
+
 RoomCameraImage::RoomCameraImage(const ArRoomSimulation& simulation, RoomImageLoader loader)
     : simulation_(simulation), loader_(std::move(loader)) {}
 RoomCameraImage::~RoomCameraImage() = default;

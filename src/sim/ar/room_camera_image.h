@@ -20,6 +20,9 @@ namespace sim {
 class ArRoomSimulation;
 struct Room;
 
+// The resource path a room file's image names: as written, or without a ".png" written out.
+std::string RoomImageResource(const std::string& path);
+
 // Loads an image by the room file's resource path; null when it cannot (the loader logs why).
 using RoomImageLoader = std::function<std::shared_ptr<engine::Texture>(const std::string& path)>;
 

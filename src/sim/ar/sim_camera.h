@@ -45,6 +45,11 @@ struct SimCamera {
 
   Frustum MakeFrustum(float nearDistance, float farDistance) const;
   bool InView(glm::vec3 point, float maxDistance) const;
+  // The same pose, field of view and screen: everything that decides what the camera sees.
+  bool SameView(const SimCamera& other) const {
+    return pose.position == other.pose.position && pose.rotation == other.pose.rotation &&
+           verticalFovDegrees == other.verticalFovDegrees && screenSize == other.screenSize;
+  }
 };
 
 }  // namespace sim

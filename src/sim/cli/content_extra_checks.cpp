@@ -8,9 +8,12 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_decoder.h"
+#include "platform/content/json_lines.h"
 #include "platform/resources/json_asset.h"
 #include "platform/resources/resources.h"
 #include "platform/timeline/timeline_asset.h"
+#include "sim/ar/room_camera_image.h"
+#include "sim/ar/room_loader.h"
 
 namespace sim {
 namespace fs = std::filesystem;
@@ -41,6 +44,11 @@ bool StaysInVoiceFolder(const std::string& name) {
     if (slash == std::string::npos) return true;
     start = slash + 1;
   }
+}
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -75,6 +83,40 @@ int CheckVoiceCues(engine::Resources& resources, const fs::path& root, std::vect
       if (auto clip = resources.TryLoadAudio("VOICE/" + *e.argument); !clip)
         problems.push_back(asset->Problem(e.pointer, fmt::format("the voice \"{}\": {}", *e.argument, clip.error)));
     }
+  }
+  return n;
+}
+
+int CheckRooms(engine::Resources& resources, const fs::path& root, std::vector<engine::ContentProblem>& problems) {
+  int n = 0;
+  for (const fs::path& file : FilesUnder(root / "rooms", {".json"})) {
+    ++n;
+    const std::string name = file.string();
+    const std::string text = ReadText(file);
+    const engine::JsonLines lines(text);
+    auto problem = [&](const std::string& pointer, std::string message) {
+      problems.push_back({name, lines.LineOf(pointer), pointer, std::move(message)});
+    };
+    RoomLoadResult room = ParseRoom(text, name);
+    for (const std::string& error : room.errors) {
+      // "<file>: <pointer>: <what>"
+      std::string_view rest = error;
+      if (rest.starts_with(name + ": ")) rest.remove_prefix(name.size() + 2);
+      const size_t colon = rest.find(": ");
+      if (colon == std::string_view::npos || rest.front() != '/') problem("", std::string(rest));
+      else problem(std::string(rest.substr(0, colon)), std::string(rest.substr(colon + 2)));
+    }
+    if (!room.room) continue;
+    auto image = [&](const std::string& path, const std::string& pointer, const std::string& what) {
+      if (path.empty()) return;
+      if (auto texture = resources.TryLoadTexture(RoomImageResource(path)); !texture)
+        problem(pointer, fmt::format("missing: {} shows \"{}\": {}", what, path, texture.error));
+    };
+    for (size_t i = 0; i < room.room->pictures.size(); ++i)
+      image(room.room->pictures[i].image, fmt::format("/pictures/{}/image", i),
+            fmt::format("the picture \"{}\"", room.room->pictures[i].name));
+    for (size_t i = 0; i < room.room->walls.size(); ++i)
+      image(room.room->walls[i].image, fmt::format("/walls/{}/image", i), fmt::format("wall {}", i));
   }
   return n;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -80,35 +81,28 @@ bool BuildOptions(const CommonFlags& f, SimOptions& o, std::vector<std::string>&
 }
 
 std::vector<std::string> AppOptionWords(const CommonFlags& f) {
-  std::vector<std::string> w;
-  auto add = [&](const char* flag, const std::string& value) {
-    if (value.empty()) return;
-    w.push_back(flag);
-    w.push_back(value);
+  // The flags that take a value, in the order the line gives them; an empty one is left out.
+  static constexpr std::pair<const char*, std::string CommonFlags::*> kValued[] = {
+      {"--profile", &CommonFlags::profile}, {"--platform", &CommonFlags::platform},
+      {"--screen", &CommonFlags::screen},   {"--model", &CommonFlags::model},
+      {"--system", &CommonFlags::system},   {"--app-version", &CommonFlags::appVersion},
+      {"--camera", &CommonFlags::camera},   {"--photos", &CommonFlags::photos},
+      {"--storage", &CommonFlags::storage}, {"--gallery", &CommonFlags::gallery},
+      {"--ar", &CommonFlags::ar},           {"--room", &CommonFlags::room},
+      {"--content", &CommonFlags::content}, {"--seed", &CommonFlags::seed},
   };
-  add("--profile", f.profile);
-  add("--platform", f.platform);
-  add("--screen", f.screen);
-  add("--model", f.model);
-  add("--system", f.system);
-  add("--app-version", f.appVersion);
-  add("--camera", f.camera);
-  add("--photos", f.photos);
-  add("--storage", f.storage);
-  add("--gallery", f.gallery);
-  add("--ar", f.ar);
-  add("--room", f.room);
-  add("--content", f.content);
-  add("--seed", f.seed);
+  std::vector<std::string> w;
+  for (const auto& [flag, member] : kValued) {
+    if ((f.*member).empty()) continue;
+    w.push_back(flag);
+    w.push_back(f.*member);
+  }
   if (f.fresh) w.push_back("--fresh");
   if (f.noLog) w.push_back("--no-log");
   return w;
 }
 
-std::vector<std::string> RecordingHeader(const CommonFlags& f, const std::string& madeBy) {
-  char when[64] = "";
-  const std::time_t now = std::time(nullptr);
-  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+std::string OptionsLine(const CommonFlags& f) {
   std::string options = "options";
   for (const std::string& w : AppOptionWords(f)) {
     const bool plain = !w.empty() && w.find_first_of(" \t\"#;\\") == std::string::npos;
@@ -116,10 +110,17 @@ std::vector<std::string> RecordingHeader(const CommonFlags& f, const std::string
     for (char c : w) quoted += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
     options += " " + (plain ? w : quoted + "\"");
   }
+  return options;
+}
+
+std::vector<std::string> RecordingHeader(const CommonFlags& f, const std::string& madeBy) {
+  char when[64] = "";
+  const std::time_t now = std::time(nullptr);
+  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
   std::vector<std::string> header = {
       "# Recorded by " + madeBy + ", " + when + ".",
       "# Replay it headless: velkin-sim run THIS-FILE [--trace FILE] (flags given there win over the options line).",
-      options,
+      OptionsLine(f),
   };
   if (!f.fresh)
     header.push_back("# Not a fresh start: the app began with the progress in " + f.data + " at the time.");

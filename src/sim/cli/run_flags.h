@@ -43,6 +43,8 @@ bool BuildOptions(const CommonFlags& f, SimOptions& o, std::vector<std::string>&
 // The flags that decide what the app does (the phone, the room, the content, the seed, a fresh
 // start, the log), as words of a command line: the "options" line of a recorded session.
 std::vector<std::string> AppOptionWords(const CommonFlags& f);
+// The same as a script's "options" line, each word quoted where the script language needs it.
+std::string OptionsLine(const CommonFlags& f);
 
 // The first lines of a recording: what made it, how to replay it, and the options line.
 std::vector<std::string> RecordingHeader(const CommonFlags& f, const std::string& madeBy);

@@ -2,6 +2,9 @@
 #include "sim/cli/content_extra_checks.h"
 #include "sim/host/hooks_setup.h"
 
+#include "character/register_performance.h"
+#include "platform/content/timeline_stage_check.h"
+
 #include <fmt/format.h>
 
 #include <fstream>
@@ -95,6 +98,13 @@ std::vector<engine::ExtraContentCheck> ContentCheckSetup::Extra() const {
           },
           [root = impl_->root](engine::Resources& resources, std::vector<engine::ContentProblem>& problems) {
             return CheckVoiceCues(resources, root, problems);
+          },
+          [root = impl_->root](engine::Resources& resources, std::vector<engine::ContentProblem>& problems) {
+            return CheckRooms(resources, root, problems);
+          },
+          [impl = impl_.get()](engine::Resources& resources, std::vector<engine::ContentProblem>& problems) {
+            engine::CheckTimelineStages(*impl->library, resources, impl->hooks, Ravo::PerformanceTimelineStages(), problems);
+            return 0;  // no files of their own: the scenes and timelines are counted already
           }};
 }
 

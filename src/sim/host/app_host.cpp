@@ -13,6 +13,7 @@
 #include "platform/loop/engine.h"
 #include "platform/physics/physics_components.h"
 #include "platform/render/render_components.h"
+#include "platform/render/screen_capture.h"
 #include "platform/resources/resource_asset_source.h"
 #include "platform/resources/resources.h"
 #include "platform/storage/key_value_store.h"
@@ -113,6 +114,7 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
   engine::Engine& e = *p.engine;
   e.SeedRandom(options.seed);
   e.Screen().SetNativeSize(options.screenWidth, options.screenHeight);
+  engine::ScreenCapture::Of(e).SetPhotoScale(options.photoScale);
 
   RegisterAllComponents(p.registry);
   p.resources = std::make_unique<engine::Resources>(content);
@@ -143,11 +145,8 @@ std::unique_ptr<AppHost> AppHost::Create(const SimOptions& options, std::string*
     e.Services().Set<engine::ar::ArCoreService>(p.arCore.get());
     e.Services().Set<engine::ar::ArService>(p.arCore.get());
   }
-  // The room's images are resource paths; a ".png" written out in the room file is allowed.
   p.cameraImage = std::make_unique<RoomCameraImage>(host->Ar(), [&p](const std::string& path) {
-    std::string_view resource = path;
-    if (resource.ends_with(".png")) resource.remove_suffix(4);
-    return p.resources ? p.resources->LoadTexture(resource) : nullptr;
+    return p.resources ? p.resources->LoadTexture(RoomImageResource(path)) : nullptr;
   });
   e.Services().Set<engine::CameraBackground>(p.cameraImage.get());
   // The phone's screen is the app's rendering size (AR scenes render smaller): hit tests take

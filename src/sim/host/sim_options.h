@@ -24,6 +24,9 @@ struct SimOptions {
   std::optional<std::uint64_t> shuffleCreationSeed;
   std::string startScene = "Title";       // empty: no scene (tests build their own)
   bool keepAudioSamples = false;          // the audio output keeps samples, for live or mixed sound
+  // Photos drawn at this fraction of the screen's size (ScreenCapture::SetPhotoScale). Only the
+  // monkey sets it: its invariants need the photo flow's steps, not a photo's pixels.
+  float photoScale = 1.0f;
 };
 
 }  // namespace sim

@@ -115,16 +115,14 @@ std::optional<std::string> Invariants::AfterFrame() {
     const int s = static_cast<int>(states->SorviaState);
     if (s < 0 || s >= static_cast<int>(SORVIA_STATE::MAX)) return Fail("state-in-range", fmt::format("the state is {}", s));
   }
-  int timelines = 0, voices = 0;
-  std::string list;
-  for (const std::string& path : host_->Resources().ResidentPaths()) {
-    const bool timeline = path.starts_with("TIMELINE/"), voice = path.starts_with("VOICE/");
-    timelines += timeline;
-    voices += voice;
-    if (timeline || voice) list += (list.empty() ? "" : ", ") + path;
+  const std::vector<std::string> timelines = host_->Resources().ResidentPaths("TIMELINE/");
+  const std::vector<std::string> voices = host_->Resources().ResidentPaths("VOICE/");
+  if (timelines.size() > 1 || voices.size() > 1) {
+    std::string list = fmt::format("{}", fmt::join(timelines, ", "));
+    if (!voices.empty()) list += fmt::format("{}{}", list.empty() ? "" : ", ", fmt::join(voices, ", "));
+    if (timelines.size() > 1) return Fail("one-timeline", fmt::format("{} timelines resident: {}", timelines.size(), list));
+    return Fail("one-voice-clip", fmt::format("{} voice clips resident: {}", voices.size(), list));
   }
-  if (timelines > 1) return Fail("one-timeline", fmt::format("{} timelines resident: {}", timelines, list));
-  if (voices > 1) return Fail("one-voice-clip", fmt::format("{} voice clips resident: {}", voices, list));
   return CheckPools();
 }
 

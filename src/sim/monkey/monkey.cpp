@@ -58,6 +58,7 @@ RunPlan PlanRun(std::uint64_t seed, const MonkeyOptions& o, const fs::path& cont
   if (!o.contentDir.empty()) f.content = o.contentDir.string();
   std::vector<std::string> errors;
   BuildOptions(f, plan.options, errors);
+  plan.options.photoScale = o.photoScale;
   return plan;
 }
 
@@ -127,11 +128,7 @@ void WriteScript(const fs::path& file, const RunPlan& plan, int run, const std::
   std::ofstream out(file);
   out << fmt::format("# velkin-sim monkey --seed {}: run {} broke {}\n", monkeySeed, run, InvariantName(failure));
   out << "# replay: velkin-sim run " << file.string() << "\n";
-  out << "options";
-  CommonFlags flags = plan.flags;
-  flags.data.clear();
-  for (const std::string& w : AppOptionWords(flags)) out << " " << w;
-  out << "\n";
+  out << OptionsLine(plan.flags) << "\n";
   for (const Command& c : commands) out << FormatCommand(c) << "\n";
 }
 

@@ -20,6 +20,10 @@ struct MonkeyOptions {
   std::filesystem::path failureScript = "out/monkey/failure.script";
   std::filesystem::path contentDir;  // empty: the built-in one
   bool shrink = true;
+  // Photos drawn at this fraction of the screen: every step of the photo flow is played (drawn,
+  // previewed, encoded, saved, shared, counted in the store), and the drawing, most of the cost of a
+  // monkey run, shrinks with the square of it. The invariants look at no pixel.
+  float photoScale = 0.125f;
 };
 
 struct MonkeyReport {

@@ -19,6 +19,7 @@ struct Flags {
   std::string out;
   std::string content;
   bool noShrink = false;
+  float photoScale = MonkeyOptions{}.photoScale;
 };
 
 Flags& TheFlags() {
@@ -40,6 +41,9 @@ CLI::App* AddMonkeyCommand(CLI::App& app) {
   monkey->add_option("--out", f.out, "where the shrunk failing script goes (default DATA/failure.script)");
   monkey->add_option("--content", f.content, "content folder (default: the built-in one)");
   monkey->add_flag("--no-shrink", f.noShrink, "write the failing run's whole script");
+  monkey->add_option("--photo-scale", f.photoScale,
+                     "photos drawn at this fraction of the screen's size (default 0.125; 1: every pixel)")
+      ->check(CLI::Range(0.01f, 1.0f));
   return monkey;
 }
 
@@ -58,6 +62,7 @@ int RunMonkeyCommand() {
   o.failureScript = f.out.empty() ? o.dataRoot / "failure.script" : std::filesystem::path(f.out);
   o.contentDir = f.content;
   o.shrink = !f.noShrink;
+  o.photoScale = f.photoScale;
   const MonkeyReport r = RunMonkey(o);
   const double minutes = r.seconds / 60.0;
   std::printf("== monkey (seed %s)\n", f.seed.c_str());

@@ -42,6 +42,9 @@ bool Matches(const Condition& c, const TraceEvent& e) {
   }
 }
 
+// Before a failure's message: where a command of an included script is written.
+std::string Where(const Command& c) { return c.writtenAt.empty() ? "" : c.writtenAt + ": "; }
+
 }  // namespace
 
 ScriptRunner::ScriptRunner(AppHost& host, Trace& trace, TraceCollector& collector)
@@ -215,7 +218,7 @@ bool ScriptRunner::Execute(const Command& cmd, RunResult& result, const std::str
   const glm::vec2 center(e.Screen().width / 2.0f, e.Screen().height / 2.0f);
   auto fail = [&](const std::string& message) {
     result.ok = false;
-    result.failure = fmt::format("{}:{}: {}", file, cmd.line, message);
+    result.failure = fmt::format("{}:{}: {}", file, cmd.line, Where(cmd) + message);
     result.failedLine = cmd.line;
     trace_.Add("fail", result.failure, {{"line", std::to_string(cmd.line)}});
     return false;
@@ -361,26 +364,27 @@ bool ScriptRunner::Execute(const Command& cmd, RunResult& result, const std::str
 
 RunResult ScriptRunner::Run(const Script& script) {
   RunResult result;
-  int line = 0;
+  const Command* current = nullptr;
   commands_ = script.commands.size();
   ever_.clear();
   for (const Command& cmd : script.commands)
     if (cmd.kind == CommandKind::Expect && IsEventCondition(cmd.condition.kind)) ever_.push_back({&cmd.condition});
   try {
     for (done_ = 0; done_ < commands_; ++done_) {
-      const Command& cmd = script.commands[done_];
-      line = cmd.line;
-      if (!Execute(cmd, result, script.file)) break;
+      current = &script.commands[done_];
+      if (!Execute(*current, result, script.file)) break;
     }
   } catch (const StopRequested& stop) {
     waitingFor_ = nullptr;
     if (!stop.stop.ended) {
       result.ok = false;
+      const int line = current ? current->line : 0;
       result.failedLine = stop.stop.badInput ? 0 : line;
       result.badInput = stop.stop.badInput;
       // Bad input names its own file; anything else happened during the script's line.
-      result.failure =
-          stop.stop.badInput ? stop.stop.reason : fmt::format("{}:{}: {}", script.file, line, stop.stop.reason);
+      result.failure = stop.stop.badInput ? stop.stop.reason
+                                          : fmt::format("{}:{}: {}", script.file, line,
+                                                        (current ? Where(*current) : "") + stop.stop.reason);
       trace_.Add("fail", result.failure, {{"line", std::to_string(result.failedLine)}});
     }
   }

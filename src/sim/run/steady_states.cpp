@@ -1,5 +1,9 @@
 #include "sim/run/steady_states.h"
 
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 
 #include "sim/host/app_host.h"
@@ -10,99 +14,76 @@ namespace sim {
 
 namespace {
 
-constexpr std::string_view kToPlaneSearch = R"(wait until scene Title
-wait 1.2s
-tap "TitleCanvas/TitleImage"
-wait until scene AR timeout 10s
-wait until state STORY timeout 5s
-wait 5s
-tap 540 400
-wait 0.3s
-tap 540 400
-wait 0.3s
-tap 540 400
-wait 0.3s
-tap 540 400
-wait 0.3s
-tap 540 400
-wait 0.3s
-tap 540 400
-wait 0.3s
-tap 540 400
-wait 0.3s
-tap 540 400
-wait 0.3s
-tap 540 400
-wait 0.3s
-tap 540 400
-wait 0.3s
-tap 540 400
-wait 0.3s
-tap 540 400
-wait 0.3s
-tap 540 400
-wait 0.3s
-tap 540 400
-wait 0.3s
-tap 540 400
-wait 0.3s
-tap 540 400
-wait 0.3s
-wait until state FAIRY_MAGIC timeout 3s
-wait until state PLANE_SEARCH timeout 5s
-walk 0 1.4 -1.6 1s look 0 0 0
-wait until hint PLANEDETECTED timeout 10s
-)";
+// The states in the order a first play reaches them, each by the line of the shipped first play
+// (content/scripts/demo) after which the app is in it: the first such line after the previous
+// state's. Built on first use: test suites list the states while their statics are made.
+const std::vector<SteadyState>& States() {
+  static const std::vector<SteadyState> states = {
+      {"plane_search", "wait until hint PLANEDETECTED timeout 10s"},
+      {"popup_open", "wait 1s"},
+      {"motion_menu", "wait 1.2s"},
+      {"motion_playing", "wait until timeline Magic timeout 5s"},
+  };
+  return states;
+}
 
-constexpr std::string_view kToHowToPlay = R"(tap center
-wait until state VELKIN_SUMMON timeout 5s
-wait until timeline Sleep timeout 5s
-wait 2s
-tap object "AR_World(Clone)/ElvarnCharacter/Charelvarn/Model/Elvarn/root/hips/spine/chest/neck/head/Head"
-wait until state VELKIN_MOTION_SELECT timeout 20s
-wait 1s
-)";
+std::string Trimmed(std::string_view line) {
+  const size_t begin = line.find_first_not_of(" \t\r");
+  if (begin == std::string_view::npos) return {};
+  return std::string(line.substr(begin, line.find_last_not_of(" \t\r") - begin + 1));
+}
 
-constexpr std::string_view kToMotionMenu = R"(tap "HUD/HowToPlayFirstPopup/Popup/CloseButton"
-wait until no popup timeout 2s
-walk 0 1.5 -2.4 1s look 0 1.0 0
-wait 1.2s
-)";
-
-constexpr std::string_view kToMagic = R"(tap object "AR_World(Clone)/ElvarnCharacter/Charelvarn/Model/Elvarn/root/hips/spine/chest/shoulder.R/upper_arm.R/forearm.R/hand.R/Hand"
-wait until timeline Magic timeout 5s
-)";
+// The first play's lines up to the one that reaches `state`; false with the error when the script
+// cannot be read or no longer has that line.
+bool InputReaching(const SteadyState& state, const std::filesystem::path& file, std::string& text,
+                   std::string* error) {
+  std::ifstream in(file);
+  if (!in) {
+    *error = file.string() + ": the first play cannot be read";
+    return false;
+  }
+  for (const SteadyState& s : States()) {
+    std::string line;
+    bool found = false;
+    while (!found && std::getline(in, line)) {
+      text += line + "\n";
+      found = Trimmed(line) == s.until;
+    }
+    if (!found) {
+      *error = fmt::format("{}: no line \"{}\" reaches the state {}", file.string(), s.until, s.name);
+      return false;
+    }
+    if (s.name == state.name) return true;
+  }
+  *error = fmt::format("{} is not a steady state", state.name);
+  return false;
+}
 
 }  // namespace
 
-const std::vector<SteadyState>& SteadyStates() {
-  static const std::vector<SteadyState> states = [] {
-    static const std::string plane(kToPlaneSearch);
-    static const std::string popup = plane + std::string(kToHowToPlay);
-    static const std::string menu = popup + std::string(kToMotionMenu);
-    static const std::string magic = menu + std::string(kToMagic);
-    return std::vector<SteadyState>{
-        {"plane_search", plane}, {"popup_open", popup}, {"motion_menu", menu}, {"motion_playing", magic}};
-  }();
-  return states;
-}
+const std::vector<SteadyState>& SteadyStates() { return States(); }
 
 void PrintTo(const SteadyState& state, std::ostream* out) { *out << state.name; }
 
 std::unique_ptr<SteadyStateRun> SteadyStateRun::Start(const SteadyState& state, const std::string& dataFolder,
                                                       std::string* error,
                                                       const std::function<void(SimOptions&)>& adjust) {
-  std::vector<ScriptError> errors;
-  const Script script = ParseScript(std::string(state.script), std::string(state.name), errors);
-  if (!errors.empty()) {
-    *error = errors[0].ToString();
-    return nullptr;
-  }
   SimOptions options;
   options.device = DeviceProfile::For(engine::RuntimePlatform::Android, dataFolder);
   options.fresh = true;
   options.logEnabled = false;
   if (adjust) adjust(options);
+  const std::filesystem::path content =
+      options.contentDir.empty() ? std::filesystem::path(VELKIN_DEFAULT_CONTENT) : options.contentDir;
+  const std::filesystem::path file = content / "scripts" / "demo";
+  std::string text;
+  if (!InputReaching(state, file, text, error)) return nullptr;
+  std::vector<ScriptError> errors;
+  const Script script = ParseScript(text, file.string(), errors);
+  if (!errors.empty()) {
+    *error = errors[0].ToString();
+    return nullptr;
+  }
   std::unique_ptr<SteadyStateRun> run(new SteadyStateRun());
   run->session_ = RunSession::Start(options, run->trace_, error);
   if (!run->session_) return nullptr;

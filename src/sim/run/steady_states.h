@@ -13,9 +13,10 @@
 
 namespace sim {
 
+// Reached from a fresh start by the shipped first play (content/scripts/demo) up to a line of it.
 struct SteadyState {
-  std::string_view name;    // "plane_search", "motion_menu", "motion_playing", "popup_open"
-  std::string_view script;  // the input that reaches it from a fresh start
+  std::string_view name;   // "plane_search", "popup_open", "motion_menu", "motion_playing"
+  std::string_view until;  // the script's line after which the app is in this state
 };
 
 const std::vector<SteadyState>& SteadyStates();

@@ -170,97 +170,83 @@ class LineParser {
   Command& cmd_;
 };
 
+// What follows a condition's word.
+enum class ConditionArgument {
+  None,
+  Text,
+  OptionalText,  // absent: the condition's `withoutText` kind (`popup`: any popup)
+  StoreValue,    // a key, and "= VALUE" or a value after it or not
+  Range,         // an object path, the lowest and the highest value
+};
+
+struct ConditionWord {
+  const char* word;
+  ConditionKind kind;
+  ConditionArgument argument;
+  const char* what;  // the argument, for messages (of a range: the quantity)
+  ConditionKind withoutText = kind;
+};
+
+constexpr ConditionWord kConditionWords[] = {
+    {"scene", ConditionKind::Scene, ConditionArgument::Text, "a scene name"},
+    {"state", ConditionKind::State, ConditionArgument::Text, "a state name"},
+    {"hint", ConditionKind::Hint, ConditionArgument::Text, "a hint name or text"},
+    {"popup", ConditionKind::Popup, ConditionArgument::OptionalText, "a popup title", ConditionKind::AnyPopup},
+    {"sound", ConditionKind::Sound, ConditionArgument::Text, "a clip path (e.g. SE/ok)"},
+    {"timeline", ConditionKind::Timeline, ConditionArgument::Text, "a timeline name"},
+    {"log", ConditionKind::Log, ConditionArgument::Text, "the text of a log line"},
+    {"store", ConditionKind::Store, ConditionArgument::StoreValue, "a store key"},
+    {"active", ConditionKind::Active, ConditionArgument::Text, "an object path"},
+    {"scale", ConditionKind::Scale, ConditionArgument::Range, "scale"},
+    {"height", ConditionKind::Height, ConditionArgument::Range, "height"},
+    {"ar", ConditionKind::Ar, ConditionArgument::Text, "the text of an AR session event"},
+    {"quit", ConditionKind::Quit, ConditionArgument::None, ""},
+    {"photo", ConditionKind::Photo, ConditionArgument::None, ""},
+    {"url", ConditionKind::Url, ConditionArgument::OptionalText, "the start of the URL"},
+};
+
 bool LineParser::ParseCondition(std::string& error) {
   Condition& c = cmd_.condition;
   if (Keyword("no")) c.negated = true;
   std::string kind;
   if (!Word(kind, "a condition (scene, state, hint, popup, sound, timeline, log, store, active, scale, height, ar, quit, photo, url)", error))
     return false;
-  if (kind == "scene") {
-    c.kind = ConditionKind::Scene;
-    return Text(c.text, "a scene name", error);
+  const ConditionWord* word = nullptr;
+  for (const ConditionWord& w : kConditionWords)
+    if (kind == w.word) word = &w;
+  if (!word) {
+    error = fmt::format("unknown condition \"{}\"", Unquote(kind));
+    return false;
   }
-  if (kind == "state") {
-    c.kind = ConditionKind::State;
-    return Text(c.text, "a state name", error);
-  }
-  if (kind == "hint") {
-    c.kind = ConditionKind::Hint;
-    return Text(c.text, "a hint name or text", error);
-  }
-  if (kind == "popup") {
-    if (!More() || w_[pos_] == "timeout") {
-      c.kind = ConditionKind::AnyPopup;
+  c.kind = word->kind;
+  switch (word->argument) {
+    case ConditionArgument::None:
+      return true;
+    case ConditionArgument::Text:
+      return Text(c.text, word->what, error);
+    case ConditionArgument::OptionalText:
+      if (More() && w_[pos_] != "timeout") return Text(c.text, word->what, error);
+      c.kind = word->withoutText;
+      return true;
+    case ConditionArgument::StoreValue:
+      if (!Text(c.text, word->what, error)) return false;
+      if (More()) {
+        Keyword("=");
+        double v;
+        if (!Number(v, "the stored value", error)) return false;
+        c.number = v;
+      }
+      return true;
+    case ConditionArgument::Range: {
+      double low, high;
+      if (!Text(c.text, "an object path", error) || !Number(low, fmt::format("the lowest {}", word->what).c_str(), error) ||
+          !Number(high, fmt::format("the highest {}", word->what).c_str(), error))
+        return false;
+      c.number = low;
+      c.upper = high;
       return true;
     }
-    c.kind = ConditionKind::Popup;
-    return Text(c.text, "a popup title", error);
   }
-  if (kind == "sound") {
-    c.kind = ConditionKind::Sound;
-    return Text(c.text, "a clip path (e.g. SE/ok)", error);
-  }
-  if (kind == "timeline") {
-    c.kind = ConditionKind::Timeline;
-    return Text(c.text, "a timeline name", error);
-  }
-  if (kind == "log") {
-    c.kind = ConditionKind::Log;
-    return Text(c.text, "the text of a log line", error);
-  }
-  if (kind == "store") {
-    c.kind = ConditionKind::Store;
-    if (!Text(c.text, "a store key", error)) return false;
-    if (More()) {
-      Keyword("=");
-      double v;
-      if (!Number(v, "the stored value", error)) return false;
-      c.number = v;
-    }
-    return true;
-  }
-  if (kind == "active") {
-    c.kind = ConditionKind::Active;
-    return Text(c.text, "an object path", error);
-  }
-  if (kind == "scale") {
-    c.kind = ConditionKind::Scale;
-    double low, high;
-    if (!Text(c.text, "an object path", error) || !Number(low, "the lowest scale", error) ||
-        !Number(high, "the highest scale", error))
-      return false;
-    c.number = low;
-    c.upper = high;
-    return true;
-  }
-  if (kind == "height") {
-    c.kind = ConditionKind::Height;
-    double low, high;
-    if (!Text(c.text, "an object path", error) || !Number(low, "the lowest height", error) ||
-        !Number(high, "the highest height", error))
-      return false;
-    c.number = low;
-    c.upper = high;
-    return true;
-  }
-  if (kind == "ar") {
-    c.kind = ConditionKind::Ar;
-    return Text(c.text, "the text of an AR session event", error);
-  }
-  if (kind == "quit") {
-    c.kind = ConditionKind::Quit;
-    return true;
-  }
-  if (kind == "photo") {
-    c.kind = ConditionKind::Photo;
-    return true;
-  }
-  if (kind == "url") {
-    c.kind = ConditionKind::Url;
-    if (More() && w_[pos_] != "timeout") return Text(c.text, "the start of the URL", error);
-    return true;
-  }
-  error = fmt::format("unknown condition \"{}\"", Unquote(kind));
   return false;
 }
 
@@ -381,9 +367,60 @@ bool LineParser::Parse(std::string& error) {
   return false;
 }
 
-}  // namespace
+// The script files being read while one is loaded, outermost first: an include reads relative to
+// the last, and refuses one of them again (a cycle).
+struct Includes {
+  std::vector<std::filesystem::path> chain;
+};
+constexpr size_t kMaxIncludeDepth = 8;
 
-Script ParseScript(const std::string& text, const std::string& file, std::vector<ScriptError>& errors) {
+bool ReadScriptFile(const std::filesystem::path& path, std::string& text, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "is a folder, not a script";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot be read";
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  text = ss.str();
+  return true;
+}
+
+Script Parse(const std::string& text, const std::string& file, std::vector<ScriptError>& errors, Includes* includes);
+
+// `include "PATH"` on line `number` of `file`: the commands of that script, each marked with where
+// it is written and numbered as the include line.
+void Include(const std::vector<std::string>& words, const std::string& file, int number, Script& script,
+             std::vector<ScriptError>& errors, Includes* includes) {
+  auto fail = [&](std::string message) { errors.push_back({file, number, std::move(message)}); };
+  if (!includes) return fail("\"include\" works only in a script read from a file");
+  if (words.size() != 2) return fail("expected include \"PATH\" (relative to this script's folder)");
+  const std::filesystem::path path = (includes->chain.back().parent_path() / Unquote(words[1])).lexically_normal();
+  if (includes->chain.size() > kMaxIncludeDepth)
+    return fail(fmt::format("cannot include \"{}\": includes nest more than {} deep", path.string(), kMaxIncludeDepth));
+  for (const std::filesystem::path& reading : includes->chain) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(reading, path, ec))
+      return fail(fmt::format("cannot include \"{}\": it is being read already (a cycle)", path.string()));
+  }
+  std::string content, why;
+  if (!ReadScriptFile(path, content, why)) return fail(fmt::format("cannot include \"{}\": {}", path.string(), why));
+  includes->chain.push_back(path);
+  Script included = Parse(content, path.string(), errors, includes);
+  includes->chain.pop_back();
+  for (Command& c : included.commands) {
+    if (c.writtenAt.empty()) c.writtenAt = fmt::format("{}:{}", path.string(), c.line);
+    c.line = number;
+    script.commands.push_back(std::move(c));
+  }
+}
+
+Script Parse(const std::string& text, const std::string& file, std::vector<ScriptError>& errors, Includes* includes) {
   Script script;
   script.file = file;
   std::istringstream in(text);
@@ -398,7 +435,15 @@ Script ParseScript(const std::string& text, const std::string& file, std::vector
       continue;
     }
     if (words.empty()) continue;
+    if (words[0] == "include") {
+      Include(words, file, number, script, errors, includes);
+      continue;
+    }
     if (words[0] == "options") {
+      if (includes && includes->chain.size() > 1) {
+        errors.push_back({file, number, "an included script cannot have an \"options\" line"});
+        continue;
+      }
       if (!script.commands.empty()) {
         errors.push_back({file, number, "\"options\" must come before the first command"});
         continue;
@@ -429,7 +474,10 @@ Script ParseScript(const std::string& text, const std::string& file, std::vector
       Command sub;
       sub.line = number;
       sub.source = line;
-      if (!LineParser(part, sub).Parse(error)) break;
+      if (part[0] == "include" || !LineParser(part, sub).Parse(error)) {
+        if (part[0] == "include") error = "\"include\" cannot be joined with ';'";
+        break;
+      }
       if (!GivenInOneFrame(sub.kind)) {
         error = fmt::format("\"{}\" cannot be joined with ';' (it takes frames of its own)", Unquote(part[0]));
         break;
@@ -442,14 +490,18 @@ Script ParseScript(const std::string& text, const std::string& file, std::vector
   return script;
 }
 
-bool GivenInOneFrame(CommandKind kind) {
+}  // namespace
+
+Script ParseScript(const std::string& text, const std::string& file, std::vector<ScriptError>& errors) {
+  return Parse(text, file, errors, nullptr);
+}
+
+namespace {
+
+// Commands that move the phone, change what the room shows or name a frame: the app runs no frame
+// for them.
+bool TakesNoFrame(CommandKind kind) {
   switch (kind) {
-    case CommandKind::Down:
-    case CommandKind::Move:
-    case CommandKind::Up:
-    case CommandKind::Back:
-    case CommandKind::Pause:
-    case CommandKind::Resume:
     case CommandKind::Camera:
     case CommandKind::TrackingLost:
     case CommandKind::TrackingRegained:
@@ -462,20 +514,23 @@ bool GivenInOneFrame(CommandKind kind) {
   }
 }
 
-bool AdvancesAFrame(CommandKind kind) {
+}  // namespace
+
+bool GivenInOneFrame(CommandKind kind) {
   switch (kind) {
-    case CommandKind::Camera:
-    case CommandKind::TrackingLost:
-    case CommandKind::TrackingRegained:
-    case CommandKind::PictureStopped:
-    case CommandKind::PictureTracked:
-    case CommandKind::Frame:
-    case CommandKind::Expect:
-      return false;
-    default:
+    case CommandKind::Down:
+    case CommandKind::Move:
+    case CommandKind::Up:
+    case CommandKind::Back:
+    case CommandKind::Pause:
+    case CommandKind::Resume:
       return true;
+    default:
+      return TakesNoFrame(kind);
   }
 }
+
+bool AdvancesAFrame(CommandKind kind) { return kind != CommandKind::Expect && !TakesNoFrame(kind); }
 
 namespace {
 
@@ -552,20 +607,14 @@ std::string FormatCommand(const Command& c) {
 }
 
 bool LoadScript(const std::string& path, Script& script, std::vector<ScriptError>& errors) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    errors.push_back({path, 0, "is a folder, not a script"});
+  std::string text, error;
+  if (!ReadScriptFile(path, text, error)) {
+    errors.push_back({path, 0, error});
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    errors.push_back({path, 0, "cannot be read"});
-    return false;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
   const size_t before = errors.size();
-  script = ParseScript(ss.str(), path, errors);
+  Includes includes{{path}};
+  script = Parse(text, path, errors, &includes);
   return errors.size() == before;
 }
 

@@ -48,8 +48,9 @@ enum class CommandKind {
 
 struct Command {
   CommandKind kind = CommandKind::Wait;
-  int line = 0;
+  int line = 0;        // of a command from an included script: the include line's
   std::string source;  // the line as written, for messages
+  std::string writtenAt;  // of a command from an included script: "FILE:LINE" where it is written
   Duration duration;
   Condition condition;
   glm::vec2 point{0};
@@ -86,7 +87,10 @@ struct Script {
 };
 
 // Parses the whole text; every malformed line is reported (the script is unusable if any is).
+// `include` lines are refused here: only a script read from a file can include another.
 Script ParseScript(const std::string& text, const std::string& file, std::vector<ScriptError>& errors);
+// Reads and parses a script file; `include "PATH"` lines (PATH relative to the including file's
+// folder) are replaced by the commands of that script.
 bool LoadScript(const std::string& path, Script& script, std::vector<ScriptError>& errors);
 
 }  // namespace sim

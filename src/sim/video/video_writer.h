@@ -33,31 +33,37 @@ struct VideoTimings {
   double mux = 0;      // packets into the file
 };
 
+// Implemented in the film module (libvelkin-film.so, the only part of the simulator that links
+// FFmpeg), which Open loads on first use.
 class VideoWriter {
  public:
-  // Null with `error` (naming the file) when the file or an encoder cannot be opened.
+  // Null with `error` (naming the file) when the module, the file or an encoder cannot be opened.
   static std::unique_ptr<VideoWriter> Open(const std::filesystem::path& file, const VideoSettings& settings,
                                            std::string* error);
-  ~VideoWriter();
+  virtual ~VideoWriter() = default;
   VideoWriter(const VideoWriter&) = delete;
   VideoWriter& operator=(const VideoWriter&) = delete;
 
   // The next frame; false (see Error) when it has no pixels or encoding failed.
-  bool AddFrame(const engine::Texture& frame);
+  virtual bool AddFrame(const engine::Texture& frame) = 0;
   // `frames` sample frames of `channels` interleaved floats.
-  bool AddSound(const float* samples, int frames);
+  virtual bool AddSound(const float* samples, int frames) = 0;
   // Drains the encoders and closes the file; the writer takes nothing after it.
-  bool Finish();
+  virtual bool Finish() = 0;
 
-  long long FramesWritten() const;
-  double SoundSecondsWritten() const;
-  const std::string& Error() const;
-  const VideoTimings& Timings() const;
+  virtual long long FramesWritten() const = 0;
+  virtual double SoundSecondsWritten() const = 0;
+  virtual const std::string& Error() const = 0;
+  virtual const VideoTimings& Timings() const = 0;
 
- private:
-  VideoWriter();
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+ protected:
+  VideoWriter() = default;
 };
+
+// The module's entry point: a new writer, or null with `error`.
+using OpenVideoWriterFunction = VideoWriter* (*)(const std::filesystem::path& file, const VideoSettings& settings,
+                                                 std::string* error);
+inline constexpr const char* kFilmModule = "libvelkin-film.so";
+inline constexpr const char* kOpenVideoWriterSymbol = "velkin_open_video_writer";
 
 }  // namespace sim

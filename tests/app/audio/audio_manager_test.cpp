@@ -188,7 +188,7 @@ TEST_F(Volumes, TheHolderTakesTheStoredLevelsOnItsFirstFrameOrTheDefaults) {
 }
 
 // Levels a store may hold outside the sliders' range, read back by the shipped title scene's volume
-// holder: each is brought into 0..1 (not a number: the default) with a warning naming key and values,
+// holder: each is brought into 0..1 with a warning naming key and values (the store itself refuses a NaN),
 // and the title music starts at half the level that is used.
 struct StoredLevels {
   const char* name;
@@ -206,13 +206,10 @@ TEST_P(StoredVolumes, AreBroughtIntoTheSlidersRangeOnLoad) {
   Start();
   host->Store().SetFloat("seVolume", row.se);
   host->Store().SetFloat("voiceVolume", row.voice);
-  // A number survives on disk and is read by the next run; SQLite cannot keep a NaN, so that one is
-  // read while still pending in the store.
-  if (!std::isnan(row.se) && !std::isnan(row.voice)) {
-    ASSERT_TRUE(host->Store().Flush());
-    host.reset();
-    Start();
-  }
+  // The levels survive on disk and are read by the next run.
+  ASSERT_TRUE(host->Store().Flush());
+  host.reset();
+  Start();
   ASSERT_TRUE(engine().LoadScene("Title"));
   Frames(2);
   VolumeManager* volumes = VolumeManager::Slot();
@@ -228,7 +225,6 @@ TEST_P(StoredVolumes, AreBroughtIntoTheSlidersRangeOnLoad) {
   EXPECT_FLOAT_EQ(music->volume, row.usedSe * 0.5f);
 }
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
@@ -237,8 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
         StoredLevels{"AboveAndBelow", 5.0f, -1.0f, 1.0f, 0.0f,
                      {"stored volume \"seVolume\" is 5, outside 0 to 1: 1 is used",
                       "stored volume \"voiceVolume\" is -1, outside 0 to 1: 0 is used"}},
-        StoredLevels{"NotANumberAndInfinite", kNaN, kInf, 0.25f, 1.0f,
-                     {"stored volume \"seVolume\" is nan, outside 0 to 1: 0.25 is used",
+        StoredLevels{"Infinite", -kInf, kInf, 0.0f, 1.0f,
+                     {"stored volume \"seVolume\" is -inf, outside 0 to 1: 0 is used",
                       "stored volume \"voiceVolume\" is inf, outside 0 to 1: 1 is used"}},
         StoredLevels{"TheEdgesAsTheyAre", 0.0f, 1.0f, 0.0f, 1.0f, {}},
         StoredLevels{"InRange", 0.6f, 0.3f, 0.6f, 0.3f, {}}),

@@ -67,6 +67,30 @@ TEST_F(Capturing, TakesTheScreenAtItsCurrentSizeAndLacksWhatIsSwitchedOff) {
   EXPECT_EQ(Capture().Capture()->width, 96);
 }
 
+// A photo at the native size, or at a fraction of it where one is set: the scene laid out for that
+// size, and the rendering size kept. A scale outside (0, 1) means every pixel.
+TEST_F(Capturing, PhotosTakeTheNativeSizeOrTheSetFractionOfIt) {
+  REQUIRE_FRAMES();
+  BuildScene();
+  engine->Screen().SetResolution(96, 160, true);
+  struct Row {
+    float scale;
+    int width, height;
+  };
+  for (const Row& row : {Row{1, 120, 200}, Row{0.25f, 30, 50}, Row{0.001f, 1, 1}, Row{0, 120, 200}, Row{-1, 120, 200},
+                         Row{2, 120, 200}}) {
+    Capture().SetPhotoScale(row.scale);
+    auto photo = Capture().CaptureAtNativeSize();
+    EXPECT_EQ(photo->width, row.width) << row.scale;
+    EXPECT_EQ(photo->height, row.height) << row.scale;
+    if (row.width > 1) {
+      EXPECT_EQ(CountRed(*photo), row.width * row.height / 5) << row.scale;  // the bar: a fifth
+    }
+    EXPECT_EQ(engine->Screen().width, 96);
+    EXPECT_EQ(engine->Screen().height, 160);
+  }
+}
+
 TEST_F(Capturing, TheSameSceneGivesTheSamePixels) {
   REQUIRE_FRAMES();
   BuildScene();

@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
-
 namespace engine::store_test {
 namespace {
 
@@ -110,17 +108,6 @@ int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
   if (state.fault == Fault::ReadOnly && flags == SQLITE_ACCESS_READWRITE) *out = 0;
   return rc;
 }
-int FullPathname(sqlite3_vfs*, const char* name, int n, char* out) { return state.real->xFullPathname(state.real, name, n, out); }
-void* DlOpen(sqlite3_vfs*, const char* name) { return state.real->xDlOpen(state.real, name); }
-void DlError(sqlite3_vfs*, int n, char* out) { state.real->xDlError(state.real, n, out); }
-void (*DlSym(sqlite3_vfs*, void* lib, const char* sym))(void) { return state.real->xDlSym(state.real, lib, sym); }
-void DlClose(sqlite3_vfs*, void* lib) { state.real->xDlClose(state.real, lib); }
-int Randomness(sqlite3_vfs*, int n, char* out) { return state.real->xRandomness(state.real, n, out); }
-int Sleep(sqlite3_vfs*, int micro) { return state.real->xSleep(state.real, micro); }
-int CurrentTime(sqlite3_vfs*, double* out) { return state.real->xCurrentTime(state.real, out); }
-int GetLastError(sqlite3_vfs*, int n, char* out) { return state.real->xGetLastError(state.real, n, out); }
-int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return state.real->xCurrentTimeInt64(state.real, out); }
-
 }  // namespace
 
 std::string FaultName(Fault fault) {
@@ -139,24 +126,15 @@ FaultVfs::FaultVfs() {
   sqlite3_initialize();
   state = State{};
   state.real = sqlite3_vfs_find(nullptr);
-  std::memset(&vfs, 0, sizeof vfs);
-  vfs.iVersion = 2;
+  // The system's VFS but for opening, deleting and access checks; its other methods (paths, time,
+  // randomness, sleep, libraries, system calls) do not look at the VFS they are given.
+  vfs = *state.real;
+  vfs.pNext = nullptr;
   vfs.szOsFile = static_cast<int>(sizeof(File)) + state.real->szOsFile;
-  vfs.mxPathname = state.real->mxPathname;
   vfs.zName = "velkin-fault";
   vfs.xOpen = Open;
   vfs.xDelete = Delete;
   vfs.xAccess = Access;
-  vfs.xFullPathname = FullPathname;
-  vfs.xDlOpen = DlOpen;
-  vfs.xDlError = DlError;
-  vfs.xDlSym = DlSym;
-  vfs.xDlClose = DlClose;
-  vfs.xRandomness = Randomness;
-  vfs.xSleep = Sleep;
-  vfs.xCurrentTime = CurrentTime;
-  vfs.xGetLastError = GetLastError;
-  vfs.xCurrentTimeInt64 = CurrentTimeInt64;
   sqlite3_vfs_register(&vfs, /*makeDflt=*/1);
 }
 

@@ -55,7 +55,9 @@ TEST_P(KeyValueStoreRoundTrip, IntegersReadBack) {
 TEST_P(KeyValueStoreRoundTrip, FloatsReadBackExactly) {
   const std::pair<const char*, float> values[] = {{"seVolume", 0.25f}, {"voiceVolume", 1.0f},
                                                   {"tenth", 0.1f},     {"huge", 3.4e38f},
-                                                  {"tiny", 1e-45f},    {"negativeZero", -0.0f}};
+                                                  {"tiny", 1e-45f},    {"negativeZero", -0.0f},
+                                                  {"infinity", std::numeric_limits<float>::infinity()},
+                                                  {"minusInfinity", -std::numeric_limits<float>::infinity()}};
   for (auto [key, value] : values) store_->SetFloat(key, value);
   Reach();
   for (auto [key, value] : values) EXPECT_EQ(store_->GetFloat(key, 7.0f), value) << key;
@@ -239,6 +241,25 @@ TEST_F(KeyValueStoreTest, FailedFlushKeepsChangesPendingForTheNext) {
   store = KeyValueStore::Open(file_);
   EXPECT_EQ(store->GetInt("firstplay_comp"), 1);
   EXPECT_FALSE(store->HasKey("tutorial_comp"));
+}
+
+TEST_F(KeyValueStoreTest, ANotANumberIsRefusedAndTheOtherChangesStillFlush) {
+  auto store = KeyValueStore::Open(file_);
+  store->SetFloat("seVolume", 0.5f);
+  store->Flush();
+  {
+    LogCapture log;
+    store->SetFloat("seVolume", std::numeric_limits<float>::quiet_NaN());
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("\"seVolume\" is not a number"), std::string::npos) << log.Errors()[0];
+  }
+  store->SetFloat("voiceVolume", 0.75f);
+  EXPECT_EQ(store->GetFloat("seVolume"), 0.5f);
+  EXPECT_TRUE(store->Flush());
+  store.reset();
+  store = KeyValueStore::Open(file_);
+  EXPECT_EQ(store->GetFloat("seVolume"), 0.5f);
+  EXPECT_EQ(store->GetFloat("voiceVolume"), 0.75f);
 }
 
 TEST_F(KeyValueStoreTest, UnusablePathKeepsWorkingInMemory) {

@@ -150,7 +150,17 @@ INSTANTIATE_TEST_SUITE_P(
                 true, "/activations/0/end", 2, "after the end"},
         BadCase{"ActivationWithoutTarget",
                 "{\"duration\": 2, \"activations\": [\n{\"start\": 1, \"end\": 2}]}", true, "/activations/0",
-                2, "missing \"target\""}),
+                2, "missing \"target\""},
+        BadCase{"ScenePathWithoutAName",
+                "{\"duration\": 1, \"events\": [{\"component\": \"A\", \"operation\": \"B\", \"time\": 0,\n "
+                "\"target\": \"//Fx\"}]}",
+                true, "/events/0/target", 2, "not a scene path"},
+        BadCase{"ActivationOfASceneObject",
+                "{\"duration\": 2, \"activations\": [{\"start\": 1, \"end\": 2,\n \"target\": \"/Fx\"}]}", true,
+                "/activations/0/target", 2, "activation clips target an object below the player"},
+        BadCase{"AnimationOfASceneObject",
+                "{\"duration\": 2, \"animations\": [{\"clip\": \"Magic\",\n \"target\": \"/Fx\"}]}", true,
+                "/animations/0/target", 2, "animation clips target an object below the player"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TimelineAsset, BadClipsAreLeftOutAndTheRestKept) {

@@ -203,6 +203,27 @@ TEST_F(Timeline, MissingTargetIsLoggedAndOtherClipsStillFire) {
   EXPECT_EQ(recorder->Names(), (Names{"here"}));
 }
 
+TEST_F(Timeline, ScenePathReachesAnActiveRootObjectAndNothingBelowThePlayer) {
+  ObjectHandle managers = Create("Managers");
+  auto& manager = managers->AddComponent<Recorder>();
+  Create("Recorder", world)->AddComponent<Recorder>();  // below the player, by the same name: not it
+  std::vector<ContentProblem> problems;
+  auto asset = TimelineAsset::Parse(R"({"duration": 1, "events": [
+      {"time": 0, "target": "/Managers", "component": "Recorder", "operation": "Mark", "argument": "scene"},
+      {"time": 0, "target": "/Recorder", "component": "Recorder", "operation": "Mark", "argument": "below"},
+      {"time": 0.5, "target": "/Managers", "component": "Recorder", "operation": "Mark", "argument": "inactive"}]})",
+                                    "Test.json", problems);
+  ASSERT_TRUE(problems.empty()) << problems.front().ToString();
+  Play(asset);
+  Frames(1);
+  EXPECT_EQ(manager.Names(), (Names{"scene"}));
+  EXPECT_TRUE(log.Contains("no active object \"/Recorder\" in the scene"));
+  managers->SetActive(false);
+  Frames(30);
+  EXPECT_EQ(manager.Names(), (Names{"scene"}));
+  EXPECT_TRUE(log.Contains("no active object \"/Managers\" in the scene"));
+}
+
 // ---------------------------------------------------------------- hooks acting on their player
 
 TEST_F(Timeline, HookAssigningAnotherAssetStartsItAtZeroWithoutTheOldClips) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/log/log.h"
+#include "sim/cli/run_flags.h"
+#include "sim/script/script.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -51,6 +53,20 @@ TEST_F(CommandLine, FailedExpectationExitsOne) {
   EXPECT_EQ(Run(args), 1);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("s.script:2: expected scene AR; saw scene Title"), std::string::npos) << err;
+}
+
+// A failure in an included script names the include line and where the command is written.
+TEST_F(CommandLine, FailureInAnIncludedScriptNamesBothPlaces) {
+  content.Write("parts/start.script", "wait 2f\n\nexpect scene AR\n");
+  auto args = Common();
+  args.insert(args.begin(), {"run", Script("wait 1f\ninclude \"parts/start.script\"\n")});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run(args), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("s.script:2: " + (content.Path() / "parts/start.script").string() +
+                     ":3: expected scene AR; saw scene Title"),
+            std::string::npos)
+      << err;
 }
 
 TEST_F(CommandLine, TimedOutWaitExitsOneWithWhatWasSeen) {
@@ -178,6 +194,23 @@ TEST_F(CommandLine, PlayWithoutADisplayExitsTwo) {
   if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
   EXPECT_EQ(code, 2);
   EXPECT_NE(err.find("velkin-sim play: no display for the window"), std::string::npos) << err;
+}
+
+// The options line that recordings and the monkey's failing scripts start with reads back as the
+// same words, folders with spaces, quotes and backslashes included.
+TEST(OptionsLine, ReadsBackAsTheSameWords) {
+  sim::CommonFlags f;
+  f.platform = "ios";
+  f.content = "/tmp/my content";
+  f.room = "/tmp/my content/rooms/a \"b\" \\ c;#.json";
+  f.model = "Pixel\t8";
+  f.seed = "7";
+  f.fresh = true;
+  std::vector<sim::ScriptError> errors;
+  const sim::Script s = sim::ParseScript(sim::OptionsLine(f) + "\nwait 1f\n", "x", errors);
+  ASSERT_TRUE(errors.empty()) << errors[0].ToString();
+  EXPECT_EQ(s.options, sim::AppOptionWords(f));
+  EXPECT_EQ(s.commands.size(), 1u);
 }
 
 }  // namespace

@@ -74,6 +74,8 @@ TEST_F(Monkey, HoldsEveryInvariantOverAFewRuns) {
   EXPECT_GE(r.runs, 10);
   // The scripted first plays that repeat plays start with still play through (they follow the flows).
   EXPECT_EQ(r.endedEarly, 0);
+  // Its photos are small (MonkeyOptions::photoScale) but go the whole way: drawn, encoded, saved.
+  EXPECT_GT(r.photos, 0);
 }
 
 // The planted fault: the back key while a popup is open leaks a pooled sound source. The monkey

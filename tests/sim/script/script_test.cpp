@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
+
 using namespace sim;
 
 namespace {
@@ -87,6 +89,112 @@ TEST(ScriptParser, ReadsOptionsAndGroupsAndWritesThemBack) {
   }
   EXPECT_EQ(FormatCommand(s.commands[1]), "move 0 512.25 900.5; move 1 700 900.125");
   EXPECT_EQ(FormatCommand(s.commands[3]), "frame \"a \\\"b\\\"\"");
+}
+
+// Every condition word, with what it reads after it.
+TEST(ScriptParser, ReadsEveryCondition) {
+  struct Row {
+    const char* line;
+    ConditionKind kind;
+    const char* text;
+    std::optional<double> number, upper;
+  };
+  const Row rows[] = {
+      {"expect scene Title", ConditionKind::Scene, "Title", {}, {}},
+      {"expect state VELKIN_SUMMON", ConditionKind::State, "VELKIN_SUMMON", {}, {}},
+      {"expect hint NOTPLANEDETECTED", ConditionKind::Hint, "NOTPLANEDETECTED", {}, {}},
+      {"expect popup \"タイトル\"", ConditionKind::Popup, "タイトル", {}, {}},
+      {"expect popup", ConditionKind::AnyPopup, "", {}, {}},
+      {"wait until popup timeout 2s", ConditionKind::AnyPopup, "", {}, {}},
+      {"expect sound SE/ok", ConditionKind::Sound, "SE/ok", {}, {}},
+      {"expect timeline Idle", ConditionKind::Timeline, "Idle", {}, {}},
+      {"expect log \"a line\"", ConditionKind::Log, "a line", {}, {}},
+      {"expect store k", ConditionKind::Store, "k", {}, {}},
+      {"expect store k 3", ConditionKind::Store, "k", 3.0, {}},
+      {"expect active \"A/B\"", ConditionKind::Active, "A/B", {}, {}},
+      {"expect scale \"A/B\" 0.5 2", ConditionKind::Scale, "A/B", 0.5, 2.0},
+      {"expect height \"A/B\" 0 1.5", ConditionKind::Height, "A/B", 0.0, 1.5},
+      {"expect ar \"tracking recovered\"", ConditionKind::Ar, "tracking recovered", {}, {}},
+      {"expect quit", ConditionKind::Quit, "", {}, {}},
+      {"expect photo", ConditionKind::Photo, "", {}, {}},
+      {"expect url", ConditionKind::Url, "", {}, {}},
+      {"wait until url \"mailto:\" timeout 1s", ConditionKind::Url, "mailto:", {}, {}},
+  };
+  for (const Row& row : rows) {
+    std::vector<ScriptError> errors;
+    Script s = ParseScript(row.line, "x", errors);
+    ASSERT_TRUE(errors.empty()) << row.line << ": " << errors[0].ToString();
+    const Condition& c = s.commands.at(0).condition;
+    EXPECT_EQ(c.kind, row.kind) << row.line;
+    EXPECT_EQ(c.text, row.text) << row.line;
+    EXPECT_EQ(c.number, row.number) << row.line;
+    EXPECT_EQ(c.upper, row.upper) << row.line;
+  }
+  std::vector<ScriptError> errors;
+  ParseScript("expect height \"A/B\" 0\nexpect scene", "x", errors);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].message.find("expected the highest height"), std::string::npos) << errors[0].ToString();
+  EXPECT_NE(errors[1].message.find("expected a scene name"), std::string::npos) << errors[1].ToString();
+}
+
+// An included script's commands stand where the include line is, numbered as it, each knowing
+// where it is written; includes nest, relative to the including file's folder.
+TEST(ScriptFile, IncludesAnotherScriptsCommands) {
+  testing_support::TempDir dir;
+  dir.Write("parts/inner", "wait 3f\n");
+  const auto middle = dir.Write("parts/middle", "# middle\ntap center\ninclude \"inner\"\n");
+  const auto top = dir.Write("top.script", "options --fresh\nback\ninclude \"parts/middle\"\nwait until scene Title\n");
+  Script s;
+  std::vector<ScriptError> errors;
+  ASSERT_TRUE(LoadScript(top.string(), s, errors)) << errors[0].ToString();
+  EXPECT_EQ(s.options, std::vector<std::string>{"--fresh"});
+  ASSERT_EQ(s.commands.size(), 4u);
+  EXPECT_EQ(s.commands[1].kind, CommandKind::TapCenter);
+  EXPECT_EQ(s.commands[1].line, 3);
+  EXPECT_EQ(s.commands[1].writtenAt, middle.string() + ":2");
+  EXPECT_EQ(s.commands[2].duration.frames, 3);
+  EXPECT_EQ(s.commands[2].line, 3);
+  EXPECT_EQ(s.commands[2].writtenAt, (dir.Path() / "parts/inner").string() + ":1");
+  EXPECT_EQ(s.commands[3].line, 4);
+  EXPECT_TRUE(s.commands[3].writtenAt.empty());
+}
+
+TEST(ScriptFile, RefusesIncludesThatCannotBeRead) {
+  testing_support::TempDir dir;
+  dir.Write("self", "include \"self\"\n");
+  dir.Write("a", "include \"b\"\n");
+  dir.Write("b", "wait 1f\ninclude \"a\"\n");
+  dir.Write("opts", "options --fresh\n");
+  dir.Write("broken", "wait 1f\njump\n");
+  std::filesystem::create_directories(dir.Path() / "folder");
+  struct Row {
+    const char* text;
+    const char* file;  // where the error is
+    int line;
+    const char* message;
+  };
+  for (const Row& row : {Row{"include \"missing\"", "top", 1, "cannot include"},
+                         Row{"include \"folder\"", "top", 1, "is a folder, not a script"},
+                         Row{"wait 1f\ninclude \"self\"", "self", 1, "it is being read already"},
+                         Row{"include \"a\"", "b", 2, "it is being read already"},
+                         Row{"include \"opts\"", "opts", 1, "an included script cannot have an \"options\" line"},
+                         Row{"include \"broken\"", "broken", 2, "unknown command \"jump\""},
+                         Row{"include", "top", 1, "expected include \"PATH\""},
+                         Row{"back; include \"a\"", "top", 1, "\"include\" cannot be joined with ';'"}}) {
+    const auto top = dir.Write("top", row.text);
+    Script s;
+    std::vector<ScriptError> errors;
+    EXPECT_FALSE(LoadScript(top.string(), s, errors)) << row.text;
+    ASSERT_EQ(errors.size(), 1u) << row.text;
+    EXPECT_EQ(errors[0].file, (dir.Path() / row.file).string()) << row.text;
+    EXPECT_EQ(errors[0].line, row.line) << row.text;
+    EXPECT_NE(errors[0].message.find(row.message), std::string::npos) << errors[0].ToString();
+  }
+  // A text that is not a file has no folder to include from: an error, and no file is opened.
+  std::vector<ScriptError> errors;
+  ParseScript("include \"" + (dir.Path() / "a").string() + "\"", "text", errors);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].message.find("works only in a script read from a file"), std::string::npos);
 }
 
 struct Bad {
