@@ -91,7 +91,7 @@ bool WorldPass::Init(std::string* error) {
 }
 
 void WorldPass::Draw(const FrameDescription& frame, TextureCache& textures, const ColorGrade& grade,
-                     bool topRowFirst) {
+                     bool topRowFirst, float pixelScale) {
   topRowFirst_ = topRowFirst;
   flip_ = topRowFirst ? glm::mat4(glm::vec4(1, 0, 0, 0), glm::vec4(0, -1, 0, 0), glm::vec4(0, 0, 1, 0),
                                   glm::vec4(0, 0, 0, 1))
@@ -133,7 +133,7 @@ void WorldPass::Draw(const FrameDescription& frame, TextureCache& textures, cons
     DrawRange(frame.world, worldOrder_, 0, worldTransparent, frame, textures);
   }
   DrawRange(frame.world, worldOrder_, worldTransparent, worldOrder_.size(), frame, textures);
-  DrawPoints(frame);
+  DrawPoints(frame, pixelScale);
   glDepthRangef(0, 1);
   geometries_->Sweep();
 
@@ -291,7 +291,7 @@ void WorldPass::DrawMesh(const MeshDraw& draw, const FrameDescription& frame, Te
   geometries_->Draw(draw.geometry, draw.submesh);
 }
 
-void WorldPass::DrawPoints(const FrameDescription& frame) {
+void WorldPass::DrawPoints(const FrameDescription& frame, float pixelScale) {
   if (frame.points.empty()) return;
   points_.Use();
   const glm::mat4 viewProjection = flip_ * frame.camera.projection * frame.camera.view;
@@ -315,7 +315,7 @@ void WorldPass::DrawPoints(const FrameDescription& frame) {
     }
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pointScratch_.size() * sizeof(float)),
                  pointScratch_.data(), GL_STREAM_DRAW);
-    glUniform1f(pointsSize_, std::clamp(cloud.sizePixels, 1.0f, maxPointSize_));
+    glUniform1f(pointsSize_, std::clamp(cloud.sizePixels * pixelScale, 1.0f, maxPointSize_));
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(cloud.points.size()));
   }
 }
