@@ -250,18 +250,22 @@ void main() {
 }
 )";
 
-// uMode 0: colour, 1: colour * RGBA texture, 2: colour with the texture's red channel as coverage.
+// MODE 0: colour, 1: colour * RGBA texture, 2: colour with the texture's red channel as coverage;
+// a define, not a uniform, so that a colour quad fetches no texel.
 const char* const kUiFragment = R"(#version 300 es
 precision highp float;
 uniform sampler2D uTexture;
-uniform int uMode;
 in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
 void main() {
-  if (uMode == 0) fragColor = vColor;
-  else if (uMode == 1) fragColor = vColor * texture(uTexture, vUv);
-  else fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUv).r);
+#if MODE == 0
+  fragColor = vColor;
+#elif MODE == 1
+  fragColor = vColor * texture(uTexture, vUv);
+#else
+  fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUv).r);
+#endif
 }
 )";
 
