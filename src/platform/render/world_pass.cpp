@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -187,6 +188,8 @@ void WorldPass::DrawMesh(const MeshDraw& draw, const FrameDescription& frame, Te
   const DrawMaterial& m = draw.material;
   if (m.dissolveHeight <= kDissolveHidden) return;  // fully dissolved, stencil mask included
   unsigned features = draw.geometry ? kMeshSkinned : 0u;
+  const std::array<float, 4>& w = draw.blendShapeWeights;
+  if (w[0] != 0 || w[1] != 0 || w[2] != 0 || w[3] != 0) features |= kMeshShapes;
   if (m.dissolveHeight < kDissolveShown) features |= kMeshDissolve;
   // A mask writes no colour: only its shape (and cut) matter.
   if (!m.writeStencil) {
