@@ -6,7 +6,9 @@
 //                            matrices. Target: under 20 us.
 //   BM_ArFrame/0, /1         the sample AR scene at 1080 x 1920 (sim/frames/sample_ar_scene.h) drawn
 //                            and read back: /0 with its primitive character as before, /1 with the
-//                            model in its place, posed. Target: /1 at most 3 ms over /0.
+//                            model in its place, posed. Target: /1 at most 3 ms over /0, and under
+//                            30 ms with two llvmpipe threads (scripts/bench.sh reruns it so).
+//                            "cpu_ms" is the work of all threads per frame.
 #include <benchmark/benchmark.h>
 
 #include "allocation_count.h"

@@ -22,7 +22,7 @@ extra=("$@")
 for b in build/release/bench/*_bench; do
   run "$(basename "$b")" "$b"
 done
-for b in render_bench capture_bench preview_bench; do
+for b in render_bench capture_bench model_bench preview_bench; do
   run "$b@LP_NUM_THREADS=2" "build/release/bench/$b" LP_NUM_THREADS=2
 done
 if command -v taskset >/dev/null; then

@@ -27,6 +27,7 @@ struct FrameRenderer::Impl {
   std::unique_ptr<PostPass> post;
   std::unique_ptr<UiPass> ui;
   std::unique_ptr<RenderTarget> scene;   // 3D image with depth and stencil
+  std::unique_ptr<RenderTarget> halfScene;  // the same at half size, under a blur
   std::unique_ptr<RenderTarget> output;  // graded image and UI after a blur, rows top to bottom
   RenderTarget* last = nullptr;          // the target that holds the last frame
   float scale = 1;
@@ -34,6 +35,7 @@ struct FrameRenderer::Impl {
   ~Impl() {
     if (context) context->MakeCurrent();
     output.reset();
+    halfScene.reset();
     scene.reset();
     ui.reset();
     post.reset();
@@ -66,6 +68,7 @@ std::unique_ptr<FrameRenderer> FrameRenderer::Create(const FrameRendererOptions&
   impl->post = std::make_unique<PostPass>();
   impl->ui = std::make_unique<UiPass>(impl->fonts.get());
   impl->scene = std::make_unique<RenderTarget>(true);
+  impl->halfScene = std::make_unique<RenderTarget>(true);
   impl->output = std::make_unique<RenderTarget>(false);
   std::string why;
   if (!impl->world->Init(&why) || !impl->post->Init(&why) || !impl->ui->Init(&why)) {
@@ -100,17 +103,28 @@ bool FrameRenderer::Render(const FrameDescription& frame, Texture& out) {
     Log::Error("renderer: {}", why);
     return false;
   }
-  r.scene->Bind();
   if (frame.blur) {
     // The blur needs the image first: the world as drawn, then blurred at a reduced size, graded
-    // and turned the right way up on its way into the output.
-    r.world->Draw(frame, *r.textures, ColorGrade{}, false);
-    if (!r.post->Draw(frame, *r.scene, *r.output, &why)) {
+    // and turned the right way up on its way into the output. When the blur's copy is smaller
+    // than half the frame anyway, the world is drawn at half size: a quarter of the fragments,
+    // and the one halving it skips is lost under the blur.
+    RenderTarget* world = r.scene.get();
+    if (std::min(width, height) / 2 >= PostPass::kBlurSide) {
+      if (!r.halfScene->Resize(width / 2, height / 2, &why)) {
+        Log::Error("renderer: {}", why);
+        return false;
+      }
+      world = r.halfScene.get();
+    }
+    world->Bind();
+    r.world->Draw(frame, *r.textures, ColorGrade{}, false, static_cast<float>(world->width()) / width);
+    if (!r.post->Draw(frame, *world, *r.output, &why)) {
       Log::Error("renderer: {}", why);
       return false;
     }
     r.last = r.output.get();
   } else {
+    r.scene->Bind();
     // No pass beyond the world: it is drawn graded and upside down (top row first), the camera
     // picture under it in the same pass, and the UI goes straight over it. The world leaves the
     // target opaque (world_pass.cpp), as the capture must be.

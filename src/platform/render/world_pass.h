@@ -36,7 +36,9 @@ class WorldPass {
   // `grade` is applied to every fragment (the identity leaves the colours as drawn). With
   // `topRowFirst` the image is drawn upside down, so that the target's first row is the top of the
   // picture, as a capture reads it: the frame then needs no pass of its own to turn it.
-  void Draw(const FrameDescription& frame, TextureCache& textures, const ColorGrade& grade, bool topRowFirst);
+  // `pixelScale` is the target's size over the frame's (points are sized in the frame's pixels).
+  void Draw(const FrameDescription& frame, TextureCache& textures, const ColorGrade& grade, bool topRowFirst,
+            float pixelScale = 1);
 
  private:
   // Sorts `draws` into `order`: masks, opaque draws, transparent draws; returns where the
@@ -45,7 +47,7 @@ class WorldPass {
   void DrawRange(const std::vector<MeshDraw>& draws, const std::vector<size_t>& order, size_t begin, size_t end,
                  const FrameDescription& frame, TextureCache& textures);
   void DrawMesh(const MeshDraw& draw, const FrameDescription& frame, TextureCache& textures);
-  void DrawPoints(const FrameDescription& frame);
+  void DrawPoints(const FrameDescription& frame, float pixelScale);
 
   MeshPrograms programs_;
   unsigned gradeFeatures_ = 0;  // kMeshGraded and kMeshVignette as the frame's grade needs them
@@ -59,6 +61,7 @@ class WorldPass {
   std::unique_ptr<GpuGeometryCache> geometries_;
   GLuint clampSampler_ = 0, repeatSampler_ = 0, pointsVao_ = 0, pointsBuffer_ = 0;
   float maxPointSize_ = 1;
+  size_t pointsBufferBytes_ = 0;
   std::vector<size_t> worldOrder_, backgroundOrder_;
   std::vector<float> pointScratch_;
 };

@@ -32,15 +32,9 @@ int FramesTaken(const Command& c) {
       return std::max(2, frames(c.duration)) + 2;
     case CommandKind::Walk:
       return std::max(1, frames(c.duration));
-    case CommandKind::Down:
-    case CommandKind::Move:
-    case CommandKind::Up:
-    case CommandKind::Back:
-    case CommandKind::Pause:
-    case CommandKind::Resume:
-      return 1;
     default:
-      return -1;
+      // An input of one frame (a finger, the back key, pause, resume) advances it once.
+      return GivenInOneFrame(c.kind) && AdvancesAFrame(c.kind) ? 1 : -1;
   }
 }
 

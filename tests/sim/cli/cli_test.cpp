@@ -11,6 +11,7 @@
 #include "platform/log/log.h"
 #include "sim/cli/run_flags.h"
 #include "sim/script/script.h"
+#include "support/run_sim.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -25,13 +26,7 @@ class CommandLine : public ::testing::Test {
   }
   ~CommandLine() override { engine::Log::ClearSinks(); }
 
-  int Run(std::vector<std::string> args) {
-    std::vector<std::string> all = {"velkin-sim"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    return sim::RunCommandLine(static_cast<int>(argv.size()), argv.data());
-  }
+  int Run(std::vector<std::string> args) { return testing_support::RunSim(std::move(args)); }
   std::vector<std::string> Common() {
     return {"--content", content.Path().string(), "--data", (data.Path() / "d").string(), "--quiet", "--fresh"};
   }

@@ -8,8 +8,7 @@
 #include <functional>
 #include <sstream>
 
-#include "platform/log/log.h"
-#include "sim/cli/cli.h"
+#include "support/run_sim.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -17,13 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 
 int RunCheck(const fs::path& content, std::string* out) {
-  std::vector<std::string> args = {"velkin-sim", "check", "--content", content.string()};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
   testing::internal::CaptureStdout();
-  const int code = sim::RunCommandLine(static_cast<int>(argv.size()), argv.data());
+  const int code = testing_support::RunSim({"check", "--content", content.string()});
   *out = testing::internal::GetCapturedStdout();
-  engine::Log::ClearSinks();
   return code;
 }
 

@@ -5,22 +5,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/log/log.h"
-#include "sim/cli/cli.h"
+#include "support/run_sim.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-int RunCli(std::vector<std::string> args) {
-  args.insert(args.begin(), "velkin-sim");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  const int code = sim::RunCommandLine(static_cast<int>(argv.size()), argv.data());
-  engine::Log::ClearSinks();
-  return code;
-}
+int RunCli(std::vector<std::string> args) { return testing_support::RunSim(std::move(args)); }
 
 struct RunCase {
   const char* name;

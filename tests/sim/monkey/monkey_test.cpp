@@ -6,22 +6,15 @@
 #include <sstream>
 
 #include "platform/log/log.h"
-#include "sim/cli/cli.h"
 #include "sim/monkey/planted_fault.h"
 #include "sim/monkey/shrink.h"
 #include "sim/script/script.h"
+#include "support/run_sim.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-int RunCli(std::vector<std::string> args) {
-  args.insert(args.begin(), "velkin-sim");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  const int code = sim::RunCommandLine(static_cast<int>(argv.size()), argv.data());
-  engine::Log::ClearSinks();
-  return code;
-}
+int RunCli(std::vector<std::string> args) { return testing_support::RunSim(std::move(args)); }
 
 sim::Command Wait(int frames) {
   sim::Command c;
