@@ -3,14 +3,17 @@
 // transparent pane, particles, a post-processing look and the HUD; here with a 2,000-point cloud).
 //
 //   BM_SceneFrame/1080x1920   scene walk, drawing and read-back of one frame. Target: under 30 ms.
-//   BM_DescribeScene          the scene walk alone (filling the frame description).
+//   BM_DescribeScene          the scene walk alone (filling the frame description), and the heap
+//                             allocations it makes a frame ("allocs").
 //   BM_CaptureStep/1080x2340  what the photo adds once its frame is drawn: read-back, PNG encoding
 //                             on all cores, writing image.png (temporary file, sync, rename).
 //                             Target: under 15 ms.
 #include <benchmark/benchmark.h>
 
+#include "allocation_count.h"
 #include "process_cpu.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -44,10 +47,14 @@ void BM_DescribeScene(benchmark::State& state) {
   if (!phone.host) return state.SkipWithError("the simulated phone could not be made");
   engine::SceneRenderer renderer;
   engine::FrameDescription frame;
+  for (int warm = 0; warm < 3; ++warm) renderer.Describe(phone.host->Engine(), frame);  // the lists sized
+  const long long before = g_allocations.load();
   for (auto _ : state) {
     renderer.Describe(phone.host->Engine(), frame);
     benchmark::DoNotOptimize(frame.world.data());
   }
+  state.counters["allocs"] =
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["draws"] = static_cast<double>(frame.world.size() + frame.background.size());
   state.counters["ui"] = static_cast<double>(frame.ui.size());
 }

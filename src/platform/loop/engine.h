@@ -133,6 +133,12 @@ class Engine {
   // An active root object by name, or a path "Root/Child/Name".
   ObjectHandle FindByPath(std::string_view path) const;
   std::vector<ObjectHandle> RootObjects() const;
+  // Each root object (no parent) in creation order. Builds nothing, for walks made every frame.
+  template <class F>
+  void ForEachRootObject(F&& visit) const {
+    for (Object* o : objectsInOrder_)
+      if (o && !o->GetTransform().Parent()) visit(*o);
+  }
   size_t ObjectCount() const;
 
   // Creation steps of components added while a batch is open wait for the batch's end and then

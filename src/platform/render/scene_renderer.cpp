@@ -23,8 +23,7 @@ void Clear(FrameDescription& f) {
   f.light = {};
   f.background.clear();
   f.world.clear();
-  f.joints.clear();
-  f.points.clear();
+  f.joints.clear();  // points: refilled by the world's walk, which keeps their lists
   f.blur = false;
   f.grade = {};
   f.ui.clear();
@@ -45,11 +44,9 @@ const PostProcessProfile* ActiveProfile(const Engine& engine) {
   const PostProcessProfile* found = nullptr;
   ForEachActiveObject(engine, [&](const Object& o) {
     if (found) return;
-    for (const PostProcessVolume* v : o.GetComponents<PostProcessVolume>())
-      if (v->Enabled() && v->profile) {
-        found = v->profile.get();
-        return;
-      }
+    ForEachComponentOf<PostProcessVolume>(o, [&](const PostProcessVolume& v) {
+      if (!found && v.Enabled() && v.profile) found = v.profile.get();
+    });
   });
   return found;
 }
@@ -79,7 +76,9 @@ void SceneRenderer::Describe(Engine& engine, FrameDescription& out) {
   out.width = screen.width;
   out.height = screen.height;
 
-  if (const Camera* camera = Camera::Main()) {
+  const Camera* camera = Camera::Main();
+  if (!camera) out.points.clear();
+  if (camera) {
     const Transform& t = camera->GetTransform();
     const glm::vec3 position = t.Position();
     const glm::quat rotation = t.Rotation();
@@ -106,8 +105,9 @@ void SceneRenderer::Describe(Engine& engine, FrameDescription& out) {
         static_cast<float>(screen.height) / (2 * std::tan(glm::radians(fov) * 0.5f));
     DescribeWorld(engine, view, out);
 
-    for (const BlurEffect* blur : camera->GetObject().GetComponents<BlurEffect>())
-      if (blur->Enabled() && blur->strength > 0) out.blur = true;
+    ForEachComponentOf<BlurEffect>(camera->GetObject(), [&](const BlurEffect& blur) {
+      if (blur.Enabled() && blur.strength > 0) out.blur = true;
+    });
     if (const PostProcessProfile* profile = ActiveProfile(engine)) out.grade = GradeOf(*profile);
   }
 

@@ -109,11 +109,11 @@ void DescribeUi(Engine& engine, FrameDescription& out) {
 
   std::map<const Canvas*, std::vector<UiDraw>> particles;
   ForEachActiveObject(engine, [&](const Object& o) {
-    for (const ParticleSystem* system : o.GetComponents<ParticleSystem>()) {
-      if (!system->Enabled() || system->Particles().empty()) continue;
+    ForEachComponentOf<ParticleSystem>(o, [&](const ParticleSystem& system) {
+      if (!system.Enabled() || system.Particles().empty()) return;
       const CanvasPlacement at = PlacementOf(o);
-      if (at.root && !at.hidden) AddParticles(*system, screenHeight, particles[at.root]);
-    }
+      if (at.root && !at.hidden) AddParticles(system, screenHeight, particles[at.root]);
+    });
   });
 
   std::vector<Canvas*> roots;

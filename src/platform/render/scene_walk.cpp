@@ -7,10 +7,10 @@ namespace engine {
 CanvasPlacement PlacementOf(const Object& o) {
   CanvasPlacement p;
   for (const Object* at = &o; at; at = at->GetTransform().Parent().Get()) {
-    for (const Canvas* c : at->GetComponents<Canvas>()) {
-      p.root = c;
-      if (!c->Enabled()) p.hidden = true;
-    }
+    ForEachComponentOf<Canvas>(*at, [&](const Canvas& c) {
+      p.root = &c;
+      if (!c.Enabled()) p.hidden = true;
+    });
   }
   return p;
 }

@@ -91,12 +91,16 @@ void AddRenderer(const Renderer& r, const ShaderGlobals& globals, FrameDescripti
   }
 }
 
-void AddParticles(const ParticleSystem& system, const WorldView& camera, FrameDescription& out) {
+// Into the frame's `clouds`-th cloud, whose lists are kept from the frames before (refilled, not
+// rebuilt, so a steady frame allocates nothing).
+void AddParticles(const ParticleSystem& system, const WorldView& camera, FrameDescription& out, size_t& clouds) {
   const std::vector<Particle>& particles = system.Particles();
   if (particles.empty()) return;
-  PointsDraw cloud;
-  cloud.points.reserve(particles.size());
-  cloud.colors.reserve(particles.size());
+  if (out.points.size() <= clouds) out.points.emplace_back();
+  PointsDraw& cloud = out.points[clouds++];
+  cloud.points.clear();
+  cloud.colors.clear();
+  cloud.color = glm::vec4(1.0f);
   for (const Particle& p : particles) {
     cloud.points.push_back(RenderSpacePoint(p.position));
     cloud.colors.push_back(p.color.Vec());
@@ -106,13 +110,13 @@ void AddParticles(const ParticleSystem& system, const WorldView& camera, FrameDe
   const float depth = std::max(glm::dot(at - camera.position, camera.forward), 0.05f);
   cloud.sizePixels = std::clamp(particles.front().size * camera.pixelsPerUnitAtOneMetre / depth,
                                 kMinPointPixels, kMaxPointPixels);
-  out.points.push_back(std::move(cloud));
 }
 
 }  // namespace
 
 void DescribeWorld(Engine& engine, const WorldView& camera, FrameDescription& out) {
   const ShaderGlobals& globals = ShaderGlobals::Of(engine);
+  size_t clouds = 0;
   ForEachActiveObject(engine, [&](const Object& o) {
     const bool drawnLayer = (camera.cullingMask & MaskOf(o.Layer())) != 0;
     for (const auto& c : o.Components()) {
@@ -120,10 +124,11 @@ void DescribeWorld(Engine& engine, const WorldView& camera, FrameDescription& ou
       if (auto* r = dynamic_cast<const Renderer*>(c.get())) {
         if (drawnLayer) AddRenderer(*r, globals, out);
       } else if (auto* p = dynamic_cast<const ParticleSystem*>(c.get())) {
-        if (drawnLayer && !PlacementOf(o).root) AddParticles(*p, camera, out);
+        if (drawnLayer && !PlacementOf(o).root) AddParticles(*p, camera, out, clouds);
       }
     }
   });
+  out.points.resize(clouds);
 }
 
 }  // namespace engine

@@ -19,6 +19,8 @@ struct WorldView {
   float pixelsPerUnitAtOneMetre = 1;  // of something 1 m in front of the camera, for point sizes
 };
 
+// Appends the draws to `out.world` and its joints; `out.points` becomes the particle systems, its
+// earlier entries refilled in place so that their lists keep their memory.
 void DescribeWorld(Engine& engine, const WorldView& camera, FrameDescription& out);
 
 }  // namespace engine
