@@ -14,6 +14,7 @@ namespace {
 std::string Defines(unsigned f) {
   std::string d;
   if (f & kMeshSkinned) d += fmt::format("#define SKINNED 1\n#define MAX_JOINTS {}\n", kMaxSkinJoints);
+  if (f & kMeshShapes) d += "#define SHAPES 1\n";
   if (f & kMeshDissolve) {
     d += fmt::format(
         "#define DISSOLVE 1\n#define DISSOLVE_SCALE {:.6f}\n#define DISSOLVE_HIDDEN {:.6f}\n"
@@ -36,6 +37,7 @@ MeshProgram* MeshPrograms::Get(unsigned features, std::string* error) {
   features &= (1u << kMeshFeatureCount) - 1;
   if (features & kMeshVignette) features |= kMeshGraded;
   if (!(features & kMeshLit)) features &= ~kMeshTwoSided;
+  if (!(features & kMeshSkinned)) features &= ~kMeshShapes;
   if (auto& p = variants_[features]) return p.get();
   if (failed_[features]) return nullptr;
   auto p = std::make_unique<MeshProgram>();

@@ -15,7 +15,7 @@ namespace engine {
 
 // Features of a mesh draw, as bits of a variant's key.
 enum MeshFeature : unsigned {
-  kMeshSkinned = 1u << 0,    // model geometry: joints and blend shapes
+  kMeshSkinned = 1u << 0,    // model geometry and its joints
   kMeshDissolve = 1u << 1,   // the height cut and its edge colour
   kMeshTextured = 1u << 2,   // colour * texture
   kMeshLit = 1u << 3,        // one directional light + ambient
@@ -23,7 +23,8 @@ enum MeshFeature : unsigned {
   kMeshGraded = 1u << 5,     // the colour grade's matrix and offset
   kMeshVignette = 1u << 6,   // the grade's vignette
   kMeshOpaque = 1u << 7,     // alpha written as 1, so the target stays opaque without a pass of its own
-  kMeshFeatureCount = 8,
+  kMeshShapes = 1u << 8,     // with kMeshSkinned: blend shapes with a weight (their offsets fetched)
+  kMeshFeatureCount = 9,
 };
 
 // A flat colour (no texture, no light) is graded once by the caller, uColor and uDissolveColor

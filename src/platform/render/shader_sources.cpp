@@ -29,7 +29,7 @@ namespace engine::shaders {
   "vec3 Grade(vec3 c) { return c; }\n" \
   "#endif\n"
 
-// Defines (mesh_programs.h): SKINNED with MAX_JOINTS; DISSOLVE with DISSOLVE_SCALE, DISSOLVE_HIDDEN
+// Defines (mesh_programs.h): SKINNED with MAX_JOINTS, SHAPES; DISSOLVE with DISSOLVE_SCALE, DISSOLVE_HIDDEN
 // and DISSOLVE_EDGE from frame_description.h; TEXTURED, LIT, TWO_SIDED; GRADED, GRADED_BEFOREHAND,
 // VIGNETTE; OPAQUE.
 const char* const kMeshVertex = R"(#version 300 es
@@ -41,9 +41,14 @@ uniform mat3 uNormalMatrix;
 uniform mat4 uDissolveSpace;
 uniform vec4 uUvTransform;  // tiling xy, offset zw
 #ifdef SKINNED
-// Model meshes: blend shape offsets first, then up to four joints (none on a rigid mesh).
+// Model meshes: blend shape offsets first (SHAPES: some have a weight), then up to four joints
+// (none on a rigid mesh).
 layout(location = 3) in vec4 aJoints;
 layout(location = 4) in vec4 aWeights;
+uniform mat4 uJoints[MAX_JOINTS];
+uniform int uJointCount;
+#endif
+#ifdef SHAPES
 layout(location = 5) in vec3 aShapePosition0;
 layout(location = 6) in vec3 aShapeNormal0;
 layout(location = 7) in vec3 aShapePosition1;
@@ -52,8 +57,6 @@ layout(location = 9) in vec3 aShapePosition2;
 layout(location = 10) in vec3 aShapeNormal2;
 layout(location = 11) in vec3 aShapePosition3;
 layout(location = 12) in vec3 aShapeNormal3;
-uniform mat4 uJoints[MAX_JOINTS];
-uniform int uJointCount;
 uniform vec4 uShapeWeights;
 #endif
 out vec3 vNormal;
@@ -65,11 +68,13 @@ out vec3 vClip;
 void main() {
   vec3 position = aPosition;
   vec3 normal = aNormal;
-#ifdef SKINNED
+#ifdef SHAPES
   position += uShapeWeights.x * aShapePosition0 + uShapeWeights.y * aShapePosition1 +
               uShapeWeights.z * aShapePosition2 + uShapeWeights.w * aShapePosition3;
   normal += uShapeWeights.x * aShapeNormal0 + uShapeWeights.y * aShapeNormal1 + uShapeWeights.z * aShapeNormal2 +
             uShapeWeights.w * aShapeNormal3;
+#endif
+#ifdef SKINNED
   if (uJointCount > 0) {
     ivec4 j = clamp(ivec4(aJoints + 0.5), 0, uJointCount - 1);
     mat4 skin = aWeights.x * uJoints[j.x] + aWeights.y * uJoints[j.y] + aWeights.z * uJoints[j.z] +
@@ -250,18 +255,22 @@ void main() {
 }
 )";
 
-// uMode 0: colour, 1: colour * RGBA texture, 2: colour with the texture's red channel as coverage.
+// MODE 0: colour, 1: colour * RGBA texture, 2: colour with the texture's red channel as coverage;
+// a define, not a uniform, so that a colour quad fetches no texel.
 const char* const kUiFragment = R"(#version 300 es
 precision highp float;
 uniform sampler2D uTexture;
-uniform int uMode;
 in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
 void main() {
-  if (uMode == 0) fragColor = vColor;
-  else if (uMode == 1) fragColor = vColor * texture(uTexture, vUv);
-  else fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUv).r);
+#if MODE == 0
+  fragColor = vColor;
+#elif MODE == 1
+  fragColor = vColor * texture(uTexture, vUv);
+#else
+  fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUv).r);
+#endif
 }
 )";
 

@@ -1,5 +1,7 @@
 #include "platform/render/ui_pass.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstddef>
 
@@ -43,10 +45,14 @@ UiPass::~UiPass() {
 }
 
 bool UiPass::Init(std::string* error) {
-  if (!program_.Build("ui", shaders::kUiVertex, shaders::kUiFragment, error)) return false;
-  screenSize_ = program_.Uniform("uScreenSize");
-  mode_ = program_.Uniform("uMode");
-  texture_ = program_.Uniform("uTexture");
+  for (int mode : {kColor, kImage, kGlyphs}) {
+    ModeProgram& p = programs_[mode];
+    const char* name = mode == kColor ? "ui colour" : mode == kImage ? "ui image" : "ui glyphs";
+    if (!p.program.Build(name, shaders::kUiVertex, shaders::kUiFragment, error, fmt::format("#define MODE {}\n", mode)))
+      return false;
+    p.screenSize = p.program.Uniform("uScreenSize");
+    p.texture = p.program.Uniform("uTexture");
+  }
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
   glGenBuffers(1, &buffer_);
@@ -161,19 +167,30 @@ void UiPass::Draw(const FrameDescription& frame, TextureCache& textures) {
   if (vertices_.empty()) return;
   UploadAtlas();
 
-  program_.Use();
-  glUniform2f(screenSize_, static_cast<float>(frame.width), static_cast<float>(frame.height));
-  glUniform1i(texture_, 0);
+  for (const ModeProgram& p : programs_) {
+    p.program.Use();
+    glUniform2f(p.screenSize, static_cast<float>(frame.width), static_cast<float>(frame.height));
+    glUniform1i(p.texture, 0);
+  }
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_BLEND);
   // Destination alpha stays 1: the capture is opaque.
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-               GL_STREAM_DRAW);
+  // The frame before has been read back, so the buffer is free to refill; it only grows.
+  const size_t bytes = vertices_.size() * sizeof(Vertex);
+  if (bytes > bufferBytes_) {
+    bufferBytes_ = bytes + bytes / 2;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferBytes_), nullptr, GL_DYNAMIC_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+  int current = -1;
   for (const Batch& b : batches_) {
-    glUniform1i(mode_, b.mode);
+    if (b.mode != current) {
+      programs_[b.mode].program.Use();
+      current = b.mode;
+    }
     if (b.mode == kGlyphs) {
       glBindSampler(0, 0);
       glBindTexture(GL_TEXTURE_2D, pages_[b.texture]);

@@ -48,9 +48,13 @@ class UiPass {
   std::unique_ptr<GlyphAtlas> atlas_;
   std::vector<GLuint> pages_;
   std::uint64_t pagesGeneration_ = 0;
-  GlProgram program_;
-  GLint screenSize_ = -1, mode_ = -1, texture_ = -1;
+  struct ModeProgram {
+    GlProgram program;
+    GLint screenSize = -1, texture = -1;
+  };
+  ModeProgram programs_[3];  // by Mode
   GLuint vao_ = 0, buffer_ = 0, imageSampler_ = 0;
+  size_t bufferBytes_ = 0;  // the buffer's size: refilled in place while the vertices fit
   std::vector<Vertex> vertices_;
   std::vector<Batch> batches_;
 };

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -187,6 +188,8 @@ void WorldPass::DrawMesh(const MeshDraw& draw, const FrameDescription& frame, Te
   const DrawMaterial& m = draw.material;
   if (m.dissolveHeight <= kDissolveHidden) return;  // fully dissolved, stencil mask included
   unsigned features = draw.geometry ? kMeshSkinned : 0u;
+  const std::array<float, 4>& w = draw.blendShapeWeights;
+  if (w[0] != 0 || w[1] != 0 || w[2] != 0 || w[3] != 0) features |= kMeshShapes;
   if (m.dissolveHeight < kDissolveShown) features |= kMeshDissolve;
   // A mask writes no colour: only its shape (and cut) matter.
   if (!m.writeStencil) {
@@ -303,20 +306,30 @@ void WorldPass::DrawPoints(const FrameDescription& frame, float pixelScale) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glBindVertexArray(pointsVao_);
   glBindBuffer(GL_ARRAY_BUFFER, pointsBuffer_);
+  // Every cloud in one upload, into a buffer that only grows: the frame before has been read back,
+  // so it is free to refill (a new store each frame would be the driver's allocation each frame).
+  pointScratch_.clear();
   for (const PointsDraw& cloud : frame.points) {
-    if (cloud.points.empty()) continue;
     const bool perPoint = cloud.colors.size() == cloud.points.size();
-    pointScratch_.clear();
-    pointScratch_.reserve(cloud.points.size() * 7);
     for (size_t i = 0; i < cloud.points.size(); ++i) {
       const glm::vec3& p = cloud.points[i];
       const glm::vec4& c = perPoint ? cloud.colors[i] : cloud.color;
       pointScratch_.insert(pointScratch_.end(), {p.x, p.y, p.z, c.x, c.y, c.z, c.w});
     }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pointScratch_.size() * sizeof(float)),
-                 pointScratch_.data(), GL_STREAM_DRAW);
+  }
+  if (pointScratch_.empty()) return;
+  const size_t bytes = pointScratch_.size() * sizeof(float);
+  if (bytes > pointsBufferBytes_) {
+    pointsBufferBytes_ = bytes + bytes / 2;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pointsBufferBytes_), nullptr, GL_DYNAMIC_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), pointScratch_.data());
+  GLint first = 0;
+  for (const PointsDraw& cloud : frame.points) {
+    if (cloud.points.empty()) continue;
     glUniform1f(pointsSize_, std::clamp(cloud.sizePixels * pixelScale, 1.0f, maxPointSize_));
-    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(cloud.points.size()));
+    glDrawArrays(GL_POINTS, first, static_cast<GLsizei>(cloud.points.size()));
+    first += static_cast<GLint>(cloud.points.size());
   }
 }
 

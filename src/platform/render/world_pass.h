@@ -61,6 +61,7 @@ class WorldPass {
   std::unique_ptr<GpuGeometryCache> geometries_;
   GLuint clampSampler_ = 0, repeatSampler_ = 0, pointsVao_ = 0, pointsBuffer_ = 0;
   float maxPointSize_ = 1;
+  size_t pointsBufferBytes_ = 0;
   std::vector<size_t> worldOrder_, backgroundOrder_;
   std::vector<float> pointScratch_;
 };
