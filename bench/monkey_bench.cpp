@@ -7,9 +7,9 @@
 // many photos the runs took, and the rate both for this thread and for the whole process.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
 #include <filesystem>
 
+#include "process_cpu.h"
 #include "sim/monkey/monkey.h"
 
 namespace {
@@ -21,17 +21,12 @@ void BM_MonkeyEvents(benchmark::State& state) {
   o.dataRoot = std::filesystem::temp_directory_path() / "velkin-bench-monkey";
   if (state.range(1)) o.photoScale = 1;
   long long events = 0, photos = 0;
-  auto seconds = [](clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-  };
   double threadSeconds = 0, processSeconds = 0;
   for (auto _ : state) {
-    const double threadStart = seconds(CLOCK_THREAD_CPUTIME_ID), processStart = seconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double threadStart = bench::ThreadCpuSeconds(), processStart = bench::ProcessCpuSeconds();
     const sim::MonkeyReport r = sim::RunMonkey(o);
-    const double process = seconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
-    threadSeconds += seconds(CLOCK_THREAD_CPUTIME_ID) - threadStart;
+    const double process = bench::ProcessCpuSeconds() - processStart;
+    threadSeconds += bench::ThreadCpuSeconds() - threadStart;
     processSeconds += process;
     state.SetIterationTime(process);
     if (r.failures > 0) {

@@ -36,6 +36,8 @@ def load_results(folder):
                 continue
             ms = b["real_time"] * UNITS[b.get("time_unit", "ns")]
             results[name] = {"ms": ms}
+            if "peak_MB" in b:
+                results[name]["MB"] = b["peak_MB"]
     if context is not None:
         context = dict(context, load_range=(min(loads), max(loads)) if loads else None)
     return results, context
@@ -48,9 +50,13 @@ def load_targets(path):
         if not line:
             continue
         words = line.split()
-        if len(words) not in (3, 5) or words[2] not in UNITS:
+        if len(words) not in (3, 5) or words[2] not in (*UNITS, "MB"):
             sys.exit(f"{path}:{number}: expected PATTERN LIMIT UNIT [ANCHOR FACTOR]")
-        t = {"pattern": re.compile(words[0]), "ms": float(words[1]) * UNITS[words[2]], "text": f"< {words[1]} {words[2]}"}
+        t = {"pattern": re.compile(words[0]), "text": f"< {words[1]} {words[2]}"}
+        if words[2] == "MB":  # a peak of resident memory (the benchmark's peak_MB counter)
+            t["MB"] = float(words[1])
+        else:
+            t["ms"] = float(words[1]) * UNITS[words[2]]
         if len(words) == 5:
             t["anchor"], t["factor"] = words[3], float(words[4])
         targets.append(t)
@@ -79,8 +85,17 @@ def main():
         if not target:
             rows.append((name, show(r["ms"]), "-", "", ""))
             continue
-        verdict = "ok" if r["ms"] < target["ms"] else "MISSED"
         anchor = ""
+        if "MB" in target:
+            if "MB" not in r:
+                rows.append((name, show(r["ms"]), target["text"], "MISSED", "no peak_MB counter"))
+                missed += 1
+                continue
+            verdict = "ok" if r["MB"] < target["MB"] else "MISSED"
+            missed += verdict == "MISSED"
+            rows.append((name, f"{r['MB']:.1f} MB", target["text"], verdict, f"in {show(r['ms'])}"))
+            continue
+        verdict = "ok" if r["ms"] < target["ms"] else "MISSED"
         if "anchor" in target:
             a = results.get(target["anchor"])
             if a and "ms" in a:

@@ -41,7 +41,8 @@ if [ ! -f "$out/store.db" ]; then
 fi
 seed store "$out/store.db"
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+# The leak check at exit misreads some thread-local blocks without this (docs/reliability.md).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0}"
 printf '%-10s %12s %10s %8s\n' target runs corpus crashes
 status=0
 for t in $targets; do

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/log/log.h"
+#include "platform/loop/idle_memory.h"
 #include "platform/render/egl_context.h"
 #include "platform/render/font_library.h"
 #include "platform/render/post_pass.h"
@@ -15,6 +16,9 @@
 #include "platform/render/world_pass.h"
 
 namespace engine {
+namespace {
+constexpr size_t kCompilerPagesSlack = 6u << 20;
+}  // namespace
 
 // Members are destroyed bottom-up: every GL object before the context.
 struct FrameRenderer::Impl {
@@ -76,6 +80,8 @@ std::unique_ptr<FrameRenderer> FrameRenderer::Create(const FrameRendererOptions&
     return nullptr;
   }
   Log::Debug("renderer: {}", impl->context->Description());
+  // Loading the driver and compiling the shaders touched far more of its code than drawing runs.
+  ReleaseIdleMemory();
   return std::unique_ptr<FrameRenderer>(new FrameRenderer(std::move(impl)));
 }
 
@@ -99,23 +105,22 @@ bool FrameRenderer::Render(const FrameDescription& frame, Texture& out) {
   std::string why;
   const int width = std::max(1, static_cast<int>(std::lround(frame.width * r.scale)));
   const int height = std::max(1, static_cast<int>(std::lround(frame.height * r.scale)));
-  if (!r.scene->Resize(width, height, &why) || !r.output->Resize(width, height, &why)) {
+  // When the blur's copy is smaller than half the frame anyway, the world is drawn at half size: a
+  // quarter of the fragments, and the one halving it skips is lost under the blur.
+  const bool half = frame.blur && std::min(width, height) / 2 >= PostPass::kBlurSide;
+  RenderTarget* world = half ? r.halfScene.get() : r.scene.get();
+  // Only the targets this frame draws into are kept (a full-size one is some 8 MB): the output
+  // after a blur, and the scene at the size the world is drawn at.
+  if (!world->Resize(half ? width / 2 : width, half ? height / 2 : height, &why) ||
+      (frame.blur && !r.output->Resize(width, height, &why))) {
     Log::Error("renderer: {}", why);
     return false;
   }
+  if (!frame.blur) r.output->Release();
+  (half ? r.scene : r.halfScene)->Release();
   if (frame.blur) {
     // The blur needs the image first: the world as drawn, then blurred at a reduced size, graded
-    // and turned the right way up on its way into the output. When the blur's copy is smaller
-    // than half the frame anyway, the world is drawn at half size: a quarter of the fragments,
-    // and the one halving it skips is lost under the blur.
-    RenderTarget* world = r.scene.get();
-    if (std::min(width, height) / 2 >= PostPass::kBlurSide) {
-      if (!r.halfScene->Resize(width / 2, height / 2, &why)) {
-        Log::Error("renderer: {}", why);
-        return false;
-      }
-      world = r.halfScene.get();
-    }
+    // and turned the right way up on its way into the output.
     world->Bind();
     r.world->Draw(frame, *r.textures, ColorGrade{}, false, static_cast<float>(world->width()) / width);
     if (!r.post->Draw(frame, *world, *r.output, &why)) {
@@ -133,7 +138,11 @@ bool FrameRenderer::Render(const FrameDescription& frame, Texture& out) {
   }
   r.ui->Draw(frame, *r.textures);
   r.textures->Sweep();
-  return ReadBack(out);
+  const bool read = ReadBack(out);
+  // A frame that met new draw states had the driver compile shaders, which touches much of its
+  // compiler's code: given back once it adds up.
+  ReleaseIdleMemoryWhenGrown(kCompilerPagesSlack);
+  return read;
 }
 
 bool FrameRenderer::ReadBack(Texture& out) {
@@ -152,6 +161,15 @@ bool FrameRenderer::ReadBack(Texture& out) {
     Log::Error("renderer: GL error 0x{:04X} while drawing a frame", e);
   }
   return true;
+}
+
+void FrameRenderer::ReleaseTargets() {
+  Impl& r = *impl_;
+  if (!r.context->MakeCurrent()) return;
+  r.scene->Release();
+  r.halfScene->Release();
+  r.output->Release();
+  r.last = nullptr;
 }
 
 void FrameRenderer::SetScale(float scale) { impl_->scale = std::clamp(scale, 0.05f, 1.0f); }

@@ -44,8 +44,12 @@ class FrameRenderer {
   void SetScale(float scale);
   float Scale() const;
 
-  // The last rendered frame read back again, drawing nothing; false before the first frame.
+  // The last rendered frame read back again, drawing nothing; false before the first frame and
+  // after ReleaseTargets.
   bool ReadBack(Texture& out);
+  // Frees the framebuffers (at full screen size some 17 MB) until the next frame makes them again:
+  // for a frame drawn now and then at another size than the frames around it.
+  void ReleaseTargets();
 
   // The size the element's text takes when laid out in its rect (width of the widest line,
   // height of all lines); zero without fonts.

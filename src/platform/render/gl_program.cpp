@@ -56,6 +56,10 @@ bool GlProgram::Build(std::string_view name, std::string_view vertex, std::strin
   glAttachShader(id_, vs);
   glAttachShader(id_, fs);
   glLinkProgram(id_);
+  // Detached, the shader objects and their compiled forms are freed now; the program keeps what it
+  // linked. Left attached they would live as long as the program.
+  glDetachShader(id_, vs);
+  glDetachShader(id_, fs);
   glDeleteShader(vs);
   glDeleteShader(fs);
   GLint ok = 0;

@@ -10,19 +10,12 @@
 namespace engine {
 namespace {
 
-inline int Paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return a;
-  return pb <= pc ? b : c;
-}
-
 template <PngFilter F>
 inline int Predict(int a, int b, int c) {
   if constexpr (F == PngFilter::Sub) return a;
   if constexpr (F == PngFilter::Up) return b;
   if constexpr (F == PngFilter::Average) return (a + b) >> 1;
-  if constexpr (F == PngFilter::Paeth) return Paeth(a, b, c);
+  if constexpr (F == PngFilter::Paeth) return PaethPredictor(a, b, c);
   return 0;
 }
 

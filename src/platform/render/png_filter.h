@@ -5,10 +5,20 @@
 // rows can be filtered on its own.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace engine {
 
 enum class PngFilter : std::uint8_t { None = 0, Sub = 1, Up = 2, Average = 3, Paeth = 4 };
+
+// The Paeth filter's prediction from the left, above and above-left bytes (the writer's and the
+// reader's).
+inline int PaethPredictor(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return a;
+  return pb <= pc ? b : c;
+}
 
 struct PngRows {
   const std::uint8_t* rgba = nullptr;  // the whole picture, rows top to bottom

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "platform/render/png_plain_decoder.h"
+
 namespace engine {
 namespace {
 
@@ -30,6 +32,8 @@ std::optional<Texture> Fail(std::string* error, std::string message) {
 
 std::optional<Texture> DecodePng(std::span<const std::uint8_t> png, std::string* error) {
   if (png.empty()) return Fail(error, "PNG decoding failed: no data");
+  // Most pictures take the short way; the rest, and every fault, go through libspng and its reasons.
+  if (std::optional<Texture> plain = DecodePlainPng(png)) return plain;
   std::unique_ptr<spng_ctx, ContextDeleter> ctx(spng_ctx_new(0));
   if (!ctx) return Fail(error, "PNG decoding failed: out of memory");
 

@@ -74,8 +74,7 @@ std::uint32_t CombineAdler32(std::uint32_t first, std::uint32_t second, size_t s
 struct PngEncoder::Impl {
   struct Stripe {
     int first = 0, last = 0;
-    std::vector<std::uint8_t> filtered;
-    std::vector<std::uint8_t> compressed;
+    std::vector<std::uint8_t> compressed;  // exactly its stream: a few times smaller than the pixels
     size_t size = 0;  // of the compressed stream as it goes into the file
     std::uint32_t adler = 1;
     std::uint8_t alpha = 0xff;
@@ -94,21 +93,25 @@ struct PngEncoder::Impl {
     WorkerPool::Shared().Run(n, [&](int i) {
       Stripe& s = stripes[static_cast<size_t>(i)];
       const size_t bytes = rows.RowBytes() * static_cast<size_t>(s.last - s.first);
-      if (s.filtered.size() < bytes) s.filtered.resize(bytes);
-      const PngFilter filter = ChoosePngFilter(rows, s.first, s.last, s.filtered.data());
-      s.alpha = FilterPngRows(rows, s.first, s.last, filter, s.filtered.data());
+      // The filtered bytes and the worst case of their stream are a thread's own, so only the
+      // stripes being worked on hold them, not all of the picture's.
+      thread_local std::vector<std::uint8_t> filtered, stream;
+      if (filtered.size() < bytes) filtered.resize(bytes);
+      const PngFilter filter = ChoosePngFilter(rows, s.first, s.last, filtered.data());
+      s.alpha = FilterPngRows(rows, s.first, s.last, filter, filtered.data());
       if (rows.channels == 3 && s.alpha != 0xff) return;  // the picture goes again as RGBA
-      s.adler = libdeflate_adler32(1, s.filtered.data(), bytes);
+      s.adler = libdeflate_adler32(1, filtered.data(), bytes);
       libdeflate_compressor* c = Compressor();
       s.ok = c != nullptr;
       if (!s.ok) return failed.store(true);
       // Room for the block that joins it to the next.
       const size_t bound = libdeflate_deflate_compress_bound(c, bytes) + kDeflateEndRoom;
-      if (s.compressed.size() < bound) s.compressed.resize(bound);
-      s.size = libdeflate_deflate_compress(c, s.filtered.data(), bytes, s.compressed.data(), bound);
-      if (s.size != 0 && i + 1 < n) s.size = OpenDeflateEnd(s.compressed.data(), s.size);
+      if (stream.size() < bound) stream.resize(bound);
+      s.size = libdeflate_deflate_compress(c, filtered.data(), bytes, stream.data(), bound);
+      if (s.size != 0 && i + 1 < n) s.size = OpenDeflateEnd(stream.data(), s.size);
       s.ok = s.size != 0;
-      if (!s.ok) failed.store(true);
+      if (!s.ok) return failed.store(true);
+      s.compressed.assign(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(s.size));
     });
     return !failed.load();
   }

@@ -17,8 +17,9 @@ namespace engine {
 
 struct Texture;
 
-// Keeps its buffers from one picture to the next, so a photo touches no fresh memory. One Encode at
-// a time per encoder.
+// Keeps its buffers from one picture to the next, so a photo touches no fresh memory: each worker's
+// filtering and compressing room (a stripe's worth) and the compressed stripes. One Encode at a time
+// per encoder.
 class PngEncoder {
  public:
   PngEncoder();

@@ -21,7 +21,13 @@ bool PostPass::Grade::Build(const char* name, std::string_view defines, std::str
   return true;
 }
 
-bool PostPass::Init(std::string* error) {
+bool PostPass::Init(std::string*) {
+  glGenVertexArrays(1, &vao_);
+  return true;
+}
+
+bool PostPass::Build(std::string* error) {
+  if (built_) return true;
   using namespace shaders;
   if (!copy_.Build("copy", kFullscreenVertex, kCopyFragment, error) ||
       !blur_.Build("blur", kFullscreenVertex, kBlurFragment, error) ||
@@ -30,7 +36,7 @@ bool PostPass::Init(std::string* error) {
     return false;
   }
   blurStep_ = blur_.Uniform("uStep");
-  glGenVertexArrays(1, &vao_);
+  built_ = true;
   return true;
 }
 
@@ -81,6 +87,7 @@ GLuint PostPass::Blur(const RenderTarget& scene, std::string* error) {
 
 bool PostPass::Draw(const FrameDescription& frame, const RenderTarget& scene, RenderTarget& output,
                     std::string* error) {
+  if (!Build(error)) return false;
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_STENCIL_TEST);

@@ -25,12 +25,15 @@ class PostPass {
   PostPass(const PostPass&) = delete;
   PostPass& operator=(const PostPass&) = delete;
 
+  // The programs are built on the first Draw: most scenes are never blurred, and each program
+  // holds a few hundred kilobytes of the driver's.
   bool Init(std::string* error);
   // Leaves `output` bound.
   bool Draw(const FrameDescription& frame, const RenderTarget& scene, RenderTarget& output,
             std::string* error);
 
  private:
+  bool Build(std::string* error);
   void Fullscreen(const GlProgram& program, GLuint source, bool flip);
   // The blurred image's colour texture, or 0 with an error.
   GLuint Blur(const RenderTarget& scene, std::string* error);
@@ -44,6 +47,7 @@ class PostPass {
   Grade grade_;       // from a blurred (smaller) image, filtered
   Grade gradeExact_;  // from the scene image itself, texel for pixel
   GLint blurStep_ = -1;
+  bool built_ = false;
   GLuint vao_ = 0;
   std::vector<std::unique_ptr<RenderTarget>> halves_;
   RenderTarget blurA_{false}, blurB_{false};

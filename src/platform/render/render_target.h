@@ -17,13 +17,13 @@ class RenderTarget {
   // False with a reason when the framebuffer is incomplete.
   bool Resize(int width, int height, std::string* error);
   void Bind() const;  // also sets the viewport
+  // Frees the framebuffer and its storage; the next Resize makes them again.
+  void Release();
   GLuint color() const { return color_; }
   int width() const { return width_; }
   int height() const { return height_; }
 
  private:
-  void Release();
-
   bool depthStencil_;
   GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;
   int width_ = 0, height_ = 0;

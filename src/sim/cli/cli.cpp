@@ -109,8 +109,10 @@ int RunScript(const std::string& scriptPath, CommonFlags flags, const std::vecto
     }
     runner.SetAfterFrame([&] {
       if (recorder) recorder->Stepped();
-      hooks.AfterFrame(session->Collector().Last());
+      // The film's small frame first: a new scene's shaders are compiled for it, not for the
+      // full-size picture, whose framebuffers would add to the compiler's memory.
       frontEnd.AfterStep();
+      hooks.AfterFrame(session->Collector().Last());
       media.AfterFrame(runner.Progress());
     });
     runner.SetFrameRequest([&](const std::string& name) { hooks.FrameNow(name); });

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/loop/idle_memory.h"
 #include "platform/loop/engine.h"
 #include "platform/render/frame_renderer.h"
 #include "platform/render/png_writer.h"
@@ -73,7 +74,19 @@ bool FrameRecorder::Record(const std::string& label) {
     }
     folderReady_ = true;
   }
-  if (!capture.Render(frame_)) {
+  // The pictures come now and then at the screen's full size, between a film's smaller frames or
+  // none, often as a new scene's first shaders are compiled: the compiler's pages go before the
+  // full-size framebuffers come, the framebuffers while the picture is encoded, and the picture
+  // once it is written.
+  engine::ReleaseIdleMemory();
+  const bool drawn = capture.Render(frame_);
+  capture.Renderer()->ReleaseTargets();
+  engine::ReleaseIdleMemory();
+  struct FreePicture {
+    engine::Texture& picture;
+    ~FreePicture() { picture = engine::Texture(); }
+  } freePicture{frame_};
+  if (!drawn) {
     Complain(fmt::format("frame {} could not be drawn", engine_.GetTime().FrameCount()));
     return false;
   }

@@ -9,26 +9,11 @@
 
 #include "platform/render/frame_sink.h"
 #include "sim/preview/input_mapper.h"
+#include "sim/preview/window_layout.h"
 
 union SDL_Event;
 
 namespace sim {
-
-struct WindowRect {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool Contains(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
-};
-
-// Where the phone's screen and the panel go in a window of that size: the panel keeps its width
-// on the right, the phone's screen is as large as fits in the rest, keeping its shape, centred.
-struct WindowLayout {
-  static constexpr int kPanelWidth = 440;
-  WindowRect phone, panel;
-  static WindowLayout For(int windowWidth, int windowHeight, int phoneWidth, int phoneHeight);
-  // A window position in phone pixels (origin at the bottom left) of a screen of that size;
-  // clamped to the screen.
-  glm::vec2 ToPhone(int x, int y, int screenWidth, int screenHeight) const;
-};
 
 struct PreviewWindowOptions {
   int phoneWidth = 1080, phoneHeight = 1920;  // the phone's native screen, for its shape

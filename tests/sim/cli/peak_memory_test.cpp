@@ -1,5 +1,6 @@
 // A run's peak memory does not grow with its length: the same scripted play, once short and once
-// four times as long, with frames, a film and a report, peaks within a few megabytes.
+// four times as long, with frames, a film and a report, peaks within a few megabytes, and stays
+// under a bound.
 #include <gtest/gtest.h>
 
 #include "support/child_process.h"
@@ -34,6 +35,9 @@ TEST(PeakMemory, DoesNotGrowWithTheLengthOfTheRun) {
   ASSERT_GT(shortRun, 0);
   // 120 more pictures and 360 more film frames would be some 25 MB if they were kept.
   EXPECT_LT(longRun - shortRun, 6 * 1024) << "short " << shortRun << " KB, long " << longRun << " KB";
+  // Some 110 MB, of which the GL driver's code and heap are most: the driver's loading and compiling
+  // pages kept resident, or a full-size buffer kept between pictures, would show here.
+  EXPECT_LT(longRun, 135 * 1024) << "peak " << longRun << " KB";
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+// The common PNG decoded in one pass over libdeflate: 8-bit RGB or RGBA, not interlaced, with
+// nothing but IHDR, IDAT and IEND chunks (what our content and our own writer produce). Anything
+// else, and anything malformed, gives nothing: the general decoder then decodes it or says why not.
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "platform/render/texture.h"
+
+namespace engine {
+
+std::optional<Texture> DecodePlainPng(std::span<const std::uint8_t> png);
+
+}  // namespace engine
