@@ -1,7 +1,5 @@
 #include "platform/render/world_pass.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
