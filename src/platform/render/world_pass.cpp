@@ -1,7 +1,5 @@
 #include "platform/render/world_pass.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -44,8 +42,10 @@ WorldPass::~WorldPass() {
 
 namespace {
 
-// The world's share of the depth range when the background is drawn after it, behind it.
-constexpr float kWorldDepthEnd = 0.5f;
+// The world's share of the depth range when the background is drawn after it, behind it. The world
+// keeps most of the precision (surfaces that nearly touch in a model resolve as they did with the
+// whole range); the room's tenth still tells its table tops from the boxes a millimetre under them.
+constexpr float kWorldDepthEnd = 0.9f;
 
 // A background drawn after the world must leave the world's stencil alone and ignore it.
 bool IgnoresStencil(const std::vector<MeshDraw>& draws) {

@@ -182,6 +182,32 @@ TEST_F(Director, IsTimelinePauseBeforeLoadingAfterPausingAndAtTheEnd) {
   EXPECT_TRUE(director().IsTimelinePause()) << "a timeline that ran to its end";
 }
 
+// The app may go to the background in the frame the world is placed, before the director's first
+// frame: the first timeline then waits at its start for the resume; a resume before that frame
+// undoes the pause.
+TEST_F(Director, APauseBeforeTheFirstFrameHoldsTheFirstTimelineAtItsStart) {
+  for (bool resumedBeforeStart : {false, true}) {
+    SCOPED_TRACE(resumedBeforeStart ? "paused and resumed before the start" : "paused before the start");
+    host.reset();
+    StartScene();
+    director().TimelinePause(true);
+    if (resumedBeforeStart) director().TimelinePause(false);
+    Frames(1);
+    EXPECT_EQ(Playing(), "TIMELINE/Sleep");
+    EXPECT_EQ(player().IsPlaying(), resumedBeforeStart);
+    Seconds(1.5);
+    if (resumedBeforeStart) {
+      EXPECT_GT(player().Time(), 1.4);
+      continue;
+    }
+    EXPECT_EQ(player().Time(), 0.0) << "held at its start";
+    director().TimelinePause(false);
+    Seconds(0.5);
+    EXPECT_TRUE(player().IsPlaying());
+    EXPECT_NEAR(player().Time(), 0.5, 0.05);
+  }
+}
+
 TEST_F(Director, PauseFreezesEffectsAndResumeRestartsOnlyActiveOnes) {
   StartScene();
   Frames(1);
