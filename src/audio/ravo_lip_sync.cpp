@@ -6,6 +6,7 @@
 
 #include "audio/elvarn_voice_manager.h"
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_decoder.h"
 #include "platform/audio/audio_source.h"
 #include "platform/render/skinned_mesh_renderer.h"
 #include "platform/resources/resources.h"
@@ -48,8 +49,10 @@ void RavoLipSync::SetUp() {
     return;
   }
   const size_t n = static_cast<size_t>(std::max(0, clip->lengthSamples)) * static_cast<size_t>(std::max(0, clip->channels));
+  // A clip loaded to be decoded on use is decoded here, into the copy the mouth reads.
+  const std::vector<float> samples = engine::SamplesOf(*clip);
   sampleDatas.assign(n, 0.0f);
-  std::copy_n(clip->samples.begin(), std::min(n, clip->samples.size()), sampleDatas.begin());
+  std::copy_n(samples.begin(), std::min(n, samples.size()), sampleDatas.begin());
 }
 
 float RavoLipSync::Weight() const {

@@ -71,26 +71,43 @@ std::optional<AudioClip> Fail(std::string* error, std::string message) {
   return std::nullopt;
 }
 
+// Opens the data and checks what it is: the open file, or null with `error` set.
+std::unique_ptr<SNDFILE, FileCloser> Open(MemoryReader& reader, SF_INFO& info, std::string* error) {
+  const std::span<const std::uint8_t> data = reader.data;
+  if (data.empty()) {
+    Fail(error, "audio decoding failed: no data");
+    return nullptr;
+  }
+  // libsndfile leaks when an Ogg stream's headers are cut short: such a stream stops here.
+  if (std::string why; !OggHeadersWhole(data, &why)) {
+    Fail(error, "audio decoding failed: " + why);
+    return nullptr;
+  }
+  SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
+  std::unique_ptr<SNDFILE, FileCloser> file(sf_open_virtual(&io, SFM_READ, &info, &reader));
+  // Without a handle, sf_strerror reports the failed open.
+  if (!file) {
+    Fail(error, fmt::format("audio decoding failed: {}", sf_strerror(nullptr)));
+    return nullptr;
+  }
+  if (!IsSupportedContainer(info.format)) {
+    Fail(error, fmt::format("audio decoding failed: not WAV, Ogg or FLAC (format 0x{:08x})", info.format));
+    return nullptr;
+  }
+  if (info.channels <= 0 || info.samplerate <= 0) {
+    Fail(error, fmt::format("audio decoding failed: {} channels at {} Hz", info.channels, info.samplerate));
+    return nullptr;
+  }
+  return file;
+}
+
 }  // namespace
 
 std::optional<AudioClip> DecodeAudio(std::span<const std::uint8_t> data, std::string* error) {
-  if (data.empty()) return Fail(error, "audio decoding failed: no data");
-  // libsndfile leaks when an Ogg stream's headers are cut short: such a stream stops here.
-  if (std::string why; !OggHeadersWhole(data, &why)) return Fail(error, "audio decoding failed: " + why);
   MemoryReader reader{data};
-  SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
   SF_INFO info{};
-  std::unique_ptr<SNDFILE, FileCloser> file(sf_open_virtual(&io, SFM_READ, &info, &reader));
-  // Without a handle, sf_strerror reports the failed open.
-  if (!file) return Fail(error, fmt::format("audio decoding failed: {}", sf_strerror(nullptr)));
-  if (!IsSupportedContainer(info.format)) {
-    return Fail(error,
-                fmt::format("audio decoding failed: not WAV, Ogg or FLAC (format 0x{:08x})", info.format));
-  }
-  if (info.channels <= 0 || info.samplerate <= 0) {
-    return Fail(error,
-                fmt::format("audio decoding failed: {} channels at {} Hz", info.channels, info.samplerate));
-  }
+  std::unique_ptr<SNDFILE, FileCloser> file = Open(reader, info, error);
+  if (!file) return std::nullopt;
 
   AudioClip clip;
   clip.channels = info.channels;
@@ -112,6 +129,43 @@ std::optional<AudioClip> DecodeAudio(std::span<const std::uint8_t> data, std::st
   if (frames == 0) return Fail(error, "audio decoding failed: no sample frames");
   clip.lengthSamples = static_cast<int>(frames);
   return clip;
+}
+
+std::optional<AudioClip> DecodeAudioOnUse(std::shared_ptr<const std::vector<std::uint8_t>> data, std::string* error) {
+  if (!data) return Fail(error, "audio decoding failed: no data");
+  if (OggStreamWhole(*data)) {
+    MemoryReader reader{*data};
+    SF_INFO info{};
+    std::unique_ptr<SNDFILE, FileCloser> file = Open(reader, info, error);
+    if (!file) return std::nullopt;
+    if (info.frames > 0 && info.frames <= INT_MAX) {
+      AudioClip clip;
+      clip.channels = info.channels;
+      clip.frequency = info.samplerate;
+      clip.lengthSamples = static_cast<int>(info.frames);
+      clip.encoded = std::move(data);
+      return clip;
+    }
+  }
+  return DecodeAudio(*data, error);
+}
+
+bool DecodeSamples(AudioClip& clip, std::string* error) {
+  if (!clip.encoded || !clip.samples.empty()) return true;
+  const size_t size = static_cast<size_t>(std::max(0, clip.lengthSamples)) * static_cast<size_t>(std::max(0, clip.channels));
+  std::optional<AudioClip> decoded = DecodeAudio(*clip.encoded, error);
+  const bool ok = decoded && decoded->channels == clip.channels;
+  if (ok) clip.samples = std::move(decoded->samples);
+  else if (decoded && error) *error = "audio decoding failed: the channels changed";
+  clip.samples.resize(size, 0.0f);
+  return ok;
+}
+
+std::vector<float> SamplesOf(const AudioClip& clip) {
+  if (!clip.encoded || !clip.samples.empty()) return clip.samples;
+  AudioClip copy = clip;
+  DecodeSamples(copy);
+  return std::move(copy.samples);
 }
 
 }  // namespace engine

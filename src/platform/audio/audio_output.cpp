@@ -3,7 +3,9 @@
 #include <stdexcept>
 
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_decoder.h"
 #include "platform/audio/audio_source.h"
+#include "platform/log/log.h"
 #include "platform/loop/engine.h"
 
 namespace engine {
@@ -142,14 +144,22 @@ std::shared_ptr<const AudioClip> AudioOutput::CopyOf(const std::shared_ptr<Audio
   auto& kept = kept_[clip->name];
   for (auto& k : kept)
     if (k.from.lock() == clip) return k.copy;
-  // The same file loaded again after a release: one copy serves both.
+  // The same file loaded again after a release: one copy serves both. A clip decoded on use is
+  // known by its file's bytes (its copy keeps them beside the samples).
+  auto same = [&](const AudioClip& copy) {
+    if (copy.frequency != clip->frequency || copy.channels != clip->channels ||
+        copy.lengthSamples != clip->lengthSamples)
+      return false;
+    if (clip->encoded && clip->samples.empty()) return copy.encoded && *copy.encoded == *clip->encoded;
+    return copy.samples == clip->samples;
+  };
   for (auto& k : kept)
-    if (k.copy->frequency == clip->frequency && k.copy->channels == clip->channels &&
-        k.copy->lengthSamples == clip->lengthSamples && k.copy->samples == clip->samples) {
+    if (same(*k.copy)) {
       k.from = clip;
       return k.copy;
     }
-  auto copy = std::make_shared<const AudioClip>(*clip);
+  auto copy = std::make_shared<AudioClip>(*clip);
+  if (std::string why; !DecodeSamples(*copy, &why)) Log::Error("{}: {}; it plays as silence", clip->name, why);
   kept.push_back({clip, copy});
   return copy;
 }

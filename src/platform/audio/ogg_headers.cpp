@@ -82,4 +82,26 @@ bool OggHeadersWhole(std::span<const std::uint8_t> data, std::string* why) {
   return true;
 }
 
+bool OggStreamWhole(std::span<const std::uint8_t> data) {
+  size_t at = 0;
+  std::uint32_t serial = 0;
+  bool ended = false;
+  while (at < data.size()) {
+    if (ended || data.size() - at < 27) return false;
+    const std::uint8_t* page = data.data() + at;
+    if (std::memcmp(page, "OggS", 4) != 0 || page[4] != 0) return false;
+    const size_t segments = page[26];
+    if (data.size() - at < 27 + segments) return false;
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i) body += page[27 + i];
+    const size_t size = 27 + segments + body;
+    if (data.size() - at < size || OggCrc(data.subspan(at, size)) != Le32(page + 22)) return false;
+    if (at == 0) serial = Le32(page + 14);
+    else if (Le32(page + 14) != serial) return false;
+    ended = (page[5] & 0x04) != 0;  // end of stream
+    at += size;
+  }
+  return ended;
+}
+
 }  // namespace engine

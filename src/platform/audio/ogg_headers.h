@@ -12,4 +12,9 @@ namespace engine {
 // header packets (Vorbis: three; Opus: two; others: the first) in whole pages with good checksums.
 bool OggHeadersWhole(std::span<const std::uint8_t> data, std::string* why);
 
+// True for an Ogg file that is one logical stream in whole pages with good checksums, from the
+// first page to its last (marked as the end) and nothing after: what can be decoded later, on use,
+// without finding a fault the load would have reported.
+bool OggStreamWhole(std::span<const std::uint8_t> data);
+
 }  // namespace engine

@@ -32,7 +32,6 @@
 #include "platform/loop/services.h"
 #include "platform/loop/time.h"
 #include "platform/object/component.h"
-#include "platform/object/component_cast.h"
 #include "platform/object/object.h"
 #include "platform/object/slot_table.h"
 #include "platform/rx/observable.h"

@@ -133,6 +133,15 @@ std::vector<float> ReadFloats(const tinygltf::Model& model, int accessor, int co
   const Span s = Locate(model, accessor, components, where);
   std::vector<float> out(s.count * static_cast<size_t>(components), 0.0f);
   if (!s.data) return out;
+  if (s.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) {
+    // The usual case, copied as it is; a mesh's floats are most of a model's loading.
+    const size_t bytes = static_cast<size_t>(components) * sizeof(float);
+    for (size_t i = 0; i < s.count; ++i) std::memcpy(out.data() + i * components, s.data + i * s.stride, bytes);
+    bool finite = true;
+    for (const float v : out) finite &= std::isfinite(v);
+    if (!finite) throw FileError(fmt::format("/accessors/{}", accessor), "holds a value that is not finite");
+    return out;
+  }
   for (size_t i = 0; i < s.count; ++i) {
     const std::uint8_t* e = s.data + i * s.stride;
     for (int c = 0; c < components; ++c) {

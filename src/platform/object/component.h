@@ -13,6 +13,8 @@
 //   OnDisable     when it stops being active and enabled
 //   OnDestroy     when its object (or itself) is removed at the end of the frame
 #include <string_view>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "platform/object/handle.h"
 #include "platform/object/object.h"
@@ -90,10 +92,22 @@ T& Object::AddComponent(Args&&... args) {
   return static_cast<T&>(Attach(std::make_unique<T>(std::forward<Args>(args)...), TypeNameOf<T>()));
 }
 
+// dynamic_cast of a component to T, for the lookups and scans below, which run every frame. A miss
+// walks the type tree comparing type names, and most components looked at are not a T; whether one
+// is depends on its type alone, so each type's answer is found once (per thread) and only hits are
+// cast.
+template <class T>
+T* ComponentCast(Component* c) {
+  thread_local std::unordered_map<const std::type_info*, bool> isT;
+  auto [known, added] = isT.try_emplace(&typeid(*c), false);
+  if (added) known->second = dynamic_cast<T*>(c) != nullptr;
+  return known->second ? dynamic_cast<T*>(c) : nullptr;
+}
+
 template <class T>
 T* Object::GetComponent() const {
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (auto* t = ComponentCast<T>(c.get())) return t;
   return nullptr;
 }
 
@@ -101,7 +115,7 @@ template <class T>
 std::vector<T*> Object::GetComponents() const {
   std::vector<T*> out;
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
   return out;
 }
 

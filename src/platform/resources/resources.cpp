@@ -150,7 +150,8 @@ LoadResult<AudioClip> Resources::TryLoadAudio(std::string_view path) {
   FileData data;
   if (!ReadAssetFile(path, kAudioExtensions, &data, &result.error)) return result;
   std::string why;
-  std::optional<AudioClip> clip = DecodeAudio(data.bytes, &why);
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(data.bytes));
+  std::optional<AudioClip> clip = decodeAudioOnUse_ ? DecodeAudioOnUse(bytes, &why) : DecodeAudio(*bytes, &why);
   if (!clip) {
     result.error = fmt::format("'{}': {}", data.file.string(), why);
     return result;

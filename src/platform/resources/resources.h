@@ -67,6 +67,10 @@ class Resources {
   // Called with the error of every failed Load... (not TryLoad...), after it is logged.
   void SetLoadFailureListener(std::function<void(const std::string&)> listener) { onFailure_ = std::move(listener); }
 
+  // Whole Ogg files load without decoding their samples, which are decoded when first mixed
+  // (DecodeAudioOnUse). Off, every sound is decoded as it loads, as the content check wants.
+  void SetDecodeAudioOnUse(bool onUse) { decodeAudioOnUse_ = onUse; }
+
   bool IsResident(std::string_view path) const;
   // Resource paths with at least one resident asset, sorted, each once; with a prefix, only the
   // paths that start with it (found without walking the rest, for checks made every frame).
@@ -90,6 +94,7 @@ class Resources {
   Cache<Sprite> sprites_;
   Cache<const JsonAsset> json_;
   Cache<const ModelAsset> models_;
+  bool decodeAudioOnUse_ = true;
   std::function<void(const std::string&)> onFailure_;
 };
 

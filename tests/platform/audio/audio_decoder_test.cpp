@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
 
 namespace {
 
@@ -127,6 +130,44 @@ TEST(AudioDecoder, RefusesOggWhoseHeadersAreCutOrDamaged) {
   std::string error;
   EXPECT_FALSE(engine::DecodeAudio(damaged, &error));
   EXPECT_NE(error.find("checksum"), std::string::npos) << error;
+}
+
+// A whole Ogg stream (the shipped title music among them) loads with its length and no samples,
+// and decodes on use to the samples a load that decodes at once gives. What is not whole Ogg, or
+// is damaged or cut after its headers, is decoded (or refused) at once, exactly as before.
+TEST(AudioDecoder, AWholeOggDecodesOnUseToTheSameSamples) {
+  const Bytes ogg = Encode(SF_FORMAT_OGG | SF_FORMAT_VORBIS, StereoTone());
+  std::ifstream file(std::string(VELKIN_TEST_CONTENT) + "/SOUND/Title.ogg", std::ios::binary);
+  const Bytes title((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(title.empty());
+  for (const Bytes& whole : {ogg, title}) {
+    const auto now = engine::DecodeAudio(whole);
+    ASSERT_TRUE(now);
+    auto later = engine::DecodeAudioOnUse(std::make_shared<const Bytes>(whole));
+    ASSERT_TRUE(later);
+    EXPECT_TRUE(later->samples.empty());
+    EXPECT_EQ(later->lengthSamples, now->lengthSamples);
+    EXPECT_EQ(later->channels, now->channels);
+    EXPECT_EQ(later->frequency, now->frequency);
+    EXPECT_EQ(engine::SamplesOf(*later), now->samples);
+    ASSERT_TRUE(engine::DecodeSamples(*later));
+    EXPECT_EQ(later->samples, now->samples);
+  }
+
+  Bytes cut(ogg.begin(), ogg.end() - 100);  // in the audio: decodes what is there
+  Bytes damaged = ogg;
+  damaged[ogg.size() - 60] ^= 0x5a;  // in the last page
+  const Bytes wav = Encode(SF_FORMAT_WAV | SF_FORMAT_PCM_16, StereoTone());
+  for (const Bytes& other : {cut, damaged, wav, Bytes(ogg.begin(), ogg.begin() + 70)}) {
+    std::string nowError, laterError;
+    const auto now = engine::DecodeAudio(other, &nowError);
+    const auto later = engine::DecodeAudioOnUse(std::make_shared<const Bytes>(other), &laterError);
+    ASSERT_EQ(bool(later), bool(now)) << laterError;
+    EXPECT_EQ(laterError, nowError);
+    if (!now) continue;
+    EXPECT_EQ(later->samples, now->samples) << "decoded at once";
+    EXPECT_EQ(later->lengthSamples, now->lengthSamples);
+  }
 }
 
 }  // namespace
