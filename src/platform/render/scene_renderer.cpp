@@ -26,7 +26,7 @@ void Clear(FrameDescription& f) {
   f.joints.clear();  // points: refilled by the world's walk, which keeps their lists
   f.blur = false;
   f.grade = {};
-  f.ui.clear();
+  // ui: refilled in place by the UI walk
 }
 
 ColorGrade GradeOf(const PostProcessProfile& p) {
@@ -111,7 +111,7 @@ void SceneRenderer::Describe(Engine& engine, FrameDescription& out) {
     if (const PostProcessProfile* profile = ActiveProfile(engine)) out.grade = GradeOf(*profile);
   }
 
-  DescribeUi(engine, out);
+  DescribeUi(engine, out, ui_);
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 //   look        the camera's BlurEffect, the first active PostProcessVolume's profile
 //   ui          enabled root canvases in draw order (scene_ui.h)
 #include "platform/render/camera_background.h"
+#include "platform/render/scene_ui.h"
 
 namespace engine {
 
@@ -24,6 +25,7 @@ class SceneRenderer {
 
  private:
   CameraImage image_;
+  UiLists ui_;
 };
 
 }  // namespace engine

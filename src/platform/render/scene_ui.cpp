@@ -3,7 +3,6 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
-#include <map>
 #include <vector>
 
 #include "platform/loop/engine.h"
@@ -26,10 +25,20 @@ void Align(TextAlignment a, UiDraw& d) {
   d.verticalAlign = static_cast<TextVerticalAlign>(i / 3);
 }
 
+// The next entry of `list`, reset to a default UiDraw but keeping its text's memory.
+UiDraw& NextEntry(std::vector<UiDraw>& list, size_t& used) {
+  if (used == list.size()) list.emplace_back();
+  UiDraw& d = list[used++];
+  std::string text = std::move(d.text);
+  text.clear();
+  d = UiDraw{};
+  d.text = std::move(text);
+  return d;
+}
+
 // The rect as the renderer takes it: centre, size and turn in top-left pixels, from the corners in
 // bottom-left pixels (bottom left, top left, top right, bottom right).
-UiDraw Placed(const UiQuad& c, float screenHeight) {
-  UiDraw d;
+void Place(const UiQuad& c, float screenHeight, UiDraw& d) {
   const glm::vec2 ex = c[3] - c[0];
   const glm::vec2 ey = c[1] - c[0];
   const glm::vec2 center = (c[0] + c[1] + c[2] + c[3]) * 0.25f;
@@ -38,17 +47,18 @@ UiDraw Placed(const UiQuad& c, float screenHeight) {
   d.rotationDegrees = glm::degrees(std::atan2(ex.y, ex.x));
   // A rect mirrored by a negative scale shows its picture mirrored.
   if (ex.x * ey.y - ex.y * ey.x < 0) d.uv = {1, 0, 0, 1};
-  return d;
 }
 
-bool AddGraphic(const UiDrawItem& item, float screenHeight, std::vector<UiDraw>& out) {
+void AddGraphic(const UiDrawItem& item, float screenHeight, UiLists::OfCanvas& out) {
   const Graphic& g = item.graphic;
   const Color color = g.DrawColor();
-  if (color.a <= 0) return false;
-  UiDraw d = Placed(item.corners, screenHeight);
+  if (color.a <= 0) return;
+  const auto* text = dynamic_cast<const Text*>(&g);
+  if (text && text->text.empty()) return;
+  UiDraw& d = NextEntry(out.graphics, out.graphicsUsed);
+  Place(item.corners, screenHeight, d);
   d.color = color.Vec();
-  if (auto* text = dynamic_cast<const Text*>(&g)) {
-    if (text->text.empty()) return false;
+  if (text) {
     const UiRect* rect = UiRect::Of(g.GetObject());
     const float height = rect ? rect->Size().y : 0;
     const float pixelsPerUnit = height != 0 ? d.size.y / std::fabs(height) : 1;
@@ -69,13 +79,11 @@ bool AddGraphic(const UiDrawItem& item, float screenHeight, std::vector<UiDraw>&
   } else if (auto* raw = dynamic_cast<const RawImage*>(&g)) {
     d.texture = raw->texture;
   }
-  out.push_back(std::move(d));
-  return true;
 }
 
 // Particles on a canvas live in the emitter's transform space; offsets from the emitter are in its
 // UI units, so they land around its pivot on the screen.
-void AddParticles(const ParticleSystem& system, float screenHeight, std::vector<UiDraw>& out) {
+void AddParticles(const ParticleSystem& system, float screenHeight, UiLists::OfCanvas& out) {
   if (system.Particles().empty()) return;
   const UiRect* rect = UiRect::Of(system.GetObject());
   if (!rect) return;
@@ -89,39 +97,58 @@ void AddParticles(const ParticleSystem& system, float screenHeight, std::vector<
     const float size = p.size * pixelsPerUnit;
     if (size < 0.5f || p.color.a <= 0) continue;
     const glm::vec2 at = frame->Apply(glm::vec2(t.InverseTransformPoint(p.position)));
-    UiDraw d;
+    UiDraw& d = NextEntry(out.particles, out.particlesUsed);
     d.center = {at.x, screenHeight - at.y};
     d.size = {size, size};
     d.color = p.color.Vec();
-    out.push_back(std::move(d));
   }
+}
+
+// This frame's lists of `canvas`, found among those used so far or taken from the kept ones.
+UiLists::OfCanvas& ListsOf(const Canvas* canvas, UiLists& lists) {
+  for (size_t i = 0; i < lists.canvasesUsed; ++i)
+    if (lists.canvases[i].canvas == canvas) return lists.canvases[i];
+  if (lists.canvasesUsed == lists.canvases.size()) lists.canvases.emplace_back();
+  UiLists::OfCanvas& l = lists.canvases[lists.canvasesUsed++];
+  l.canvas = canvas;
+  l.graphicsUsed = l.particlesUsed = 0;
+  return l;
 }
 
 }  // namespace
 
-void DescribeUi(Engine& engine, FrameDescription& out) {
+void DescribeUi(Engine& engine, FrameDescription& out, UiLists& lists) {
   const ScreenInfo& screen = engine.Screen();
   const float screenHeight = static_cast<float>(screen.height);
+  lists.canvasesUsed = 0;
 
-  std::map<const Canvas*, std::vector<UiDraw>> byCanvas;
   ForEachUiGraphic(screen,
-                   [&](const UiDrawItem& item) { AddGraphic(item, screenHeight, byCanvas[&item.canvas]); });
+                   [&](const UiDrawItem& item) { AddGraphic(item, screenHeight, ListsOf(&item.canvas, lists)); });
 
-  std::map<const Canvas*, std::vector<UiDraw>> particles;
   ForEachActiveObject(engine, [&](const Object& o) {
     ForEachComponentOf<ParticleSystem>(o, [&](const ParticleSystem& system) {
       if (!system.Enabled() || system.Particles().empty()) return;
       const CanvasPlacement at = PlacementOf(o);
-      if (at.root && !at.hidden) AddParticles(system, screenHeight, particles[at.root]);
+      if (at.root && !at.hidden) AddParticles(system, screenHeight, ListsOf(at.root, lists));
     });
   });
 
-  std::vector<Canvas*> roots;
-  Canvas::RootsInDrawOrder(roots);
-  for (const Canvas* c : roots) {
-    for (auto* list : {&byCanvas[c], &particles[c]})
-      for (UiDraw& d : *list) out.ui.push_back(std::move(d));
+  // Copied into the frame's entries, whose texts keep their memory too.
+  size_t used = 0;
+  Canvas::RootsInDrawOrder(lists.roots);
+  for (const Canvas* c : lists.roots) {
+    const UiLists::OfCanvas* l = nullptr;
+    for (size_t i = 0; i < lists.canvasesUsed && !l; ++i)
+      if (lists.canvases[i].canvas == c) l = &lists.canvases[i];
+    if (!l) continue;
+    for (const auto& [list, count] : {std::pair{&l->graphics, l->graphicsUsed}, {&l->particles, l->particlesUsed}}) {
+      for (size_t k = 0; k < count; ++k) {
+        if (used == out.ui.size()) out.ui.emplace_back();
+        out.ui[used++] = (*list)[k];
+      }
+    }
   }
+  out.ui.resize(used);
 }
 
 }  // namespace engine
