@@ -63,7 +63,9 @@ size_t ResidentFileBytes() {
   return read ? shared * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
 }
 
-std::atomic<size_t> residentAfterRelease{0};
+// The level at the previous call; 0 after a release, when the next call only takes the level (in the
+// frame after a release what runs all the time comes back at once).
+std::atomic<size_t> previous{0};
 
 }  // namespace
 
@@ -71,19 +73,20 @@ size_t ReleaseIdleMemory() {
   size_t advised = 0;
   dl_iterate_phdr(ReleaseObject, &advised);
   malloc_trim(0);
-  residentAfterRelease = ResidentFileBytes();
+  previous = 0;
   return advised;
 }
 
-bool ReleaseIdleMemoryWhenGrown(size_t bytes) {
+bool ReleaseIdleMemoryAfterJump(size_t bytes) {
   const size_t now = ResidentFileBytes();
-  if (now == 0 || now <= residentAfterRelease.load() + bytes) return false;
+  const size_t before = previous.exchange(now);
+  if (now == 0 || before == 0 || now <= before + bytes) return false;
   ReleaseIdleMemory();
   return true;
 }
 #else
 size_t ReleaseIdleMemory() { return 0; }
-bool ReleaseIdleMemoryWhenGrown(size_t) { return false; }
+bool ReleaseIdleMemoryAfterJump(size_t) { return false; }
 #endif
 
 }  // namespace engine

@@ -16,9 +16,10 @@ namespace engine {
 // The bytes of read-only segments advised (resident or not); 0 where this is not supported.
 size_t ReleaseIdleMemory();
 
-// The same when the resident pages of files have grown by more than `bytes` since the last release
-// (new shaders compiled, say); true when it released. One read of /proc/self/statm otherwise: cheap
-// enough to ask after every frame.
-bool ReleaseIdleMemoryWhenGrown(size_t bytes);
+// The same when the resident pages of files have grown by more than `bytes` since the previous call
+// (a frame that compiled new shaders, say); true when it released. The code that comes back bit by
+// bit after a release does not set it off. One read of /proc/self/statm otherwise: cheap enough to
+// ask after every frame.
+bool ReleaseIdleMemoryAfterJump(size_t bytes);
 
 }  // namespace engine

@@ -17,7 +17,7 @@
 
 namespace engine {
 namespace {
-constexpr size_t kCompilerPagesSlack = 6u << 20;
+constexpr size_t kCompilerPages = 4u << 20;  // of code touched in one frame: shaders compiled
 }  // namespace
 
 // Members are destroyed bottom-up: every GL object before the context.
@@ -140,8 +140,8 @@ bool FrameRenderer::Render(const FrameDescription& frame, Texture& out) {
   r.textures->Sweep();
   const bool read = ReadBack(out);
   // A frame that met new draw states had the driver compile shaders, which touches much of its
-  // compiler's code: given back once it adds up.
-  ReleaseIdleMemoryWhenGrown(kCompilerPagesSlack);
+  // compiler's code: given back.
+  ReleaseIdleMemoryAfterJump(kCompilerPages);
   return read;
 }
 

@@ -47,12 +47,6 @@ struct CompressorDeleter {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
-// One per thread: a compressor is not shared between threads.
-libdeflate_compressor* Compressor() {
-  thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-      libdeflate_alloc_compressor(kCompressionLevel));
-  return compressor.get();
-}
 
 // The Adler-32 of two pieces joined, from theirs and the second one's length (as zlib combines them).
 std::uint32_t CombineAdler32(std::uint32_t first, std::uint32_t second, size_t secondLength) {
@@ -81,27 +75,56 @@ struct PngEncoder::Impl {
     bool ok = true;
     size_t chunkAt = 0;  // where its IDAT chunk begins in the file
   };
+  // What one stripe at a time is worked in: its filtered bytes, the worst case of their stream and a
+  // compressor (not shared between threads). One per thread of a run at most, so only the stripes
+  // being worked on hold them, not all of the picture's.
+  struct Room {
+    std::vector<std::uint8_t> filtered, stream;
+    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
+  };
+  std::vector<Room> rooms;
+  std::vector<Room*> freeRooms;
+  std::mutex roomsMutex;
   std::vector<Stripe> stripes;
-  std::vector<std::uint8_t> scratch;
   std::vector<std::uint8_t> png;
   int used = 1;
+
+  Room& TakeRoom() {
+    std::lock_guard lock(roomsMutex);
+    Room* r = freeRooms.back();
+    freeRooms.pop_back();
+    return *r;
+  }
+  void GiveBack(Room& r) {
+    std::lock_guard lock(roomsMutex);
+    freeRooms.push_back(&r);
+  }
 
   // Filters and compresses every stripe; false when one could not be joined to the next.
   bool CompressStripes(const PngRows& rows) {
     const int n = static_cast<int>(stripes.size());
+    rooms.resize(static_cast<size_t>(std::min(n, WorkerPool::Shared().Parallelism())));
+    freeRooms.clear();
+    for (Room& r : rooms) freeRooms.push_back(&r);
     std::atomic<bool> failed{false};
     WorkerPool::Shared().Run(n, [&](int i) {
+      Room& room = TakeRoom();
+      struct Back {
+        Impl& impl;
+        Room& room;
+        ~Back() { impl.GiveBack(room); }
+      } back{*this, room};
       Stripe& s = stripes[static_cast<size_t>(i)];
       const size_t bytes = rows.RowBytes() * static_cast<size_t>(s.last - s.first);
-      // The filtered bytes and the worst case of their stream are a thread's own, so only the
-      // stripes being worked on hold them, not all of the picture's.
-      thread_local std::vector<std::uint8_t> filtered, stream;
+      std::vector<std::uint8_t>& filtered = room.filtered;
+      std::vector<std::uint8_t>& stream = room.stream;
       if (filtered.size() < bytes) filtered.resize(bytes);
       const PngFilter filter = ChoosePngFilter(rows, s.first, s.last, filtered.data());
       s.alpha = FilterPngRows(rows, s.first, s.last, filter, filtered.data());
       if (rows.channels == 3 && s.alpha != 0xff) return;  // the picture goes again as RGBA
       s.adler = libdeflate_adler32(1, filtered.data(), bytes);
-      libdeflate_compressor* c = Compressor();
+      if (!room.compressor) room.compressor.reset(libdeflate_alloc_compressor(kCompressionLevel));
+      libdeflate_compressor* c = room.compressor.get();
       s.ok = c != nullptr;
       if (!s.ok) return failed.store(true);
       // Room for the block that joins it to the next.
@@ -134,6 +157,16 @@ PngEncoder::~PngEncoder() = default;
 
 int PngEncoder::StripesUsed() const {
   return impl_->used;
+}
+
+void PngEncoder::Release() {
+  Impl& m = *impl_;
+  m.rooms.clear();
+  m.freeRooms.clear();
+  m.stripes.clear();
+  m.stripes.shrink_to_fit();
+  m.png.clear();
+  m.png.shrink_to_fit();
 }
 
 std::span<const std::uint8_t> PngEncoder::Encode(const Texture& texture) {
@@ -236,6 +269,11 @@ std::vector<std::uint8_t> EncodePng(const Texture& texture) {
   std::lock_guard lock(SharedEncoderMutex());
   const auto png = SharedEncoder().Encode(texture);
   return {png.begin(), png.end()};
+}
+
+void ReleasePngBuffers() {
+  std::lock_guard lock(SharedEncoderMutex());
+  SharedEncoder().Release();
 }
 
 bool WritePngFile(const Texture& texture, const std::filesystem::path& file, std::string* error) {

@@ -17,9 +17,9 @@ namespace engine {
 
 struct Texture;
 
-// Keeps its buffers from one picture to the next, so a photo touches no fresh memory: each worker's
-// filtering and compressing room (a stripe's worth) and the compressed stripes. One Encode at a time
-// per encoder.
+// Keeps its buffers from one picture to the next, so a photo touches no fresh memory: a stripe's
+// worth of filtering and compressing room for each thread of a run (some 0.6 MB a thread, its
+// compressor included) and the compressed stripes, until Release. One Encode at a time per encoder.
 class PngEncoder {
  public:
   PngEncoder();
@@ -32,6 +32,9 @@ class PngEncoder {
 
   // The number of stripes the last picture was cut into (1 when it was too small to split).
   int StripesUsed() const;
+  // Frees the buffers kept for the next picture (and the last one's bytes): for pictures written
+  // now and then.
+  void Release();
 
  private:
   struct Impl;
@@ -41,6 +44,9 @@ class PngEncoder {
 // Returns the PNG bytes, or nothing when the texture is empty, its buffer does not match its size,
 // or it is too large for a PNG we would write (more than 16384 pixels on a side).
 std::vector<std::uint8_t> EncodePng(const Texture& texture);
+
+// Frees the buffers that EncodePng and WritePngFile keep for the next picture.
+void ReleasePngBuffers();
 
 // Writes through a temporary file in the same folder and a rename, so a failed write leaves the
 // previous file as it was. On failure returns false and, if given, sets `error` naming the file.

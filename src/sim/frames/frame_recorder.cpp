@@ -76,12 +76,11 @@ bool FrameRecorder::Record(const std::string& label) {
   }
   // The pictures come now and then at the screen's full size, between a film's smaller frames or
   // none, often as a new scene's first shaders are compiled: the compiler's pages go before the
-  // full-size framebuffers come, the framebuffers while the picture is encoded, and the picture
-  // once it is written.
+  // full-size framebuffers come (and after, if this frame compiled more: the renderer sees to it),
+  // the framebuffers while the picture is encoded, and the picture once it is written.
   engine::ReleaseIdleMemory();
   const bool drawn = capture.Render(frame_);
   capture.Renderer()->ReleaseTargets();
-  engine::ReleaseIdleMemory();
   struct FreePicture {
     engine::Texture& picture;
     ~FreePicture() { picture = engine::Texture(); }
@@ -96,7 +95,9 @@ bool FrameRecorder::Record(const std::string& label) {
   if (!label.empty()) name += "_" + Label(label);
   const std::filesystem::path file = folder_ / (name + ".png");
   std::string error;
-  if (!engine::WritePngFile(frame_, file, &error)) {
+  const bool written = engine::WritePngFile(frame_, file, &error);
+  engine::ReleasePngBuffers();  // some 9 MB that would wait a second for the next picture
+  if (!written) {
     Complain(error);
     return false;
   }
