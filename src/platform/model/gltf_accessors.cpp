@@ -121,6 +121,17 @@ double Component(const Span& s, const std::uint8_t* p) {
   }
 }
 
+// On the bits (an infinity or a NaN has every exponent bit set), so that the loop vectorises.
+bool AllFinite(const std::vector<float>& values) {
+  std::uint32_t bad = 0;
+  for (const float v : values) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bad |= static_cast<std::uint32_t>((bits & 0x7f800000u) == 0x7f800000u);
+  }
+  return bad == 0;
+}
+
 }  // namespace
 
 size_t ElementCount(const tinygltf::Model& model, int accessor, const std::string& where) {
@@ -136,10 +147,11 @@ std::vector<float> ReadFloats(const tinygltf::Model& model, int accessor, int co
   if (s.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) {
     // The usual case, copied as it is; a mesh's floats are most of a model's loading.
     const size_t bytes = static_cast<size_t>(components) * sizeof(float);
-    for (size_t i = 0; i < s.count; ++i) std::memcpy(out.data() + i * components, s.data + i * s.stride, bytes);
-    bool finite = true;
-    for (const float v : out) finite &= std::isfinite(v);
-    if (!finite) throw FileError(fmt::format("/accessors/{}", accessor), "holds a value that is not finite");
+    if (s.stride == bytes)
+      std::memcpy(out.data(), s.data, out.size() * sizeof(float));  // tightly packed: one copy
+    else
+      for (size_t i = 0; i < s.count; ++i) std::memcpy(out.data() + i * components, s.data + i * s.stride, bytes);
+    if (!AllFinite(out)) throw FileError(fmt::format("/accessors/{}", accessor), "holds a value that is not finite");
     return out;
   }
   for (size_t i = 0; i < s.count; ++i) {
@@ -162,12 +174,20 @@ std::vector<std::uint32_t> ReadUints(const tinygltf::Model& model, int accessor,
     throw FileError(fmt::format("/accessors/{}", accessor), "expected unsigned integers");
   std::vector<std::uint32_t> out(s.count * static_cast<size_t>(components), 0);
   if (!s.data) return out;
-  Span raw = s;
-  raw.normalized = false;
-  for (size_t i = 0; i < s.count; ++i)
-    for (int c = 0; c < components; ++c)
-      out[i * static_cast<size_t>(components) + static_cast<size_t>(c)] = static_cast<std::uint32_t>(
-          Component(raw, s.data + i * s.stride + static_cast<size_t>(c) * static_cast<size_t>(s.componentBytes)));
+  // One loop per width: indices and joints are a good part of a model's bytes.
+  auto widen = [&]<class T>(T) {
+    const size_t n = static_cast<size_t>(components);
+    for (size_t i = 0; i < s.count; ++i) {
+      const std::uint8_t* e = s.data + i * s.stride;
+      for (size_t c = 0; c < n; ++c) out[i * n + c] = Load<T>(e + c * sizeof(T));
+    }
+  };
+  if (s.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE)
+    widen(std::uint8_t{});
+  else if (s.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT)
+    widen(std::uint16_t{});
+  else
+    widen(std::uint32_t{});
   return out;
 }
 

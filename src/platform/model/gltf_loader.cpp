@@ -301,6 +301,7 @@ struct Converter {
         if (i >= count) throw FileError(pat + "/indices", fmt::format("index {} is past the {} vertices", i, count));
 
       const auto base = static_cast<std::uint32_t>(g->vertices.size());
+      GrowFor(g->vertices, count);
       for (size_t v = 0; v < count; ++v) {
         SkinVertex sv;
         sv.position = MeshPoint(&pos[v * 3]);
@@ -338,6 +339,7 @@ struct Converter {
         }
       }
       Submesh sub{static_cast<std::uint32_t>(g->indices.size()), static_cast<std::uint32_t>(idx.size())};
+      GrowFor(g->indices, idx.size());
       for (std::uint32_t i : idx) g->indices.push_back(base + i);
       g->submeshes.push_back(sub);
       mesh.materials.push_back(MaterialOf(prim.material, skinned));
@@ -351,6 +353,12 @@ struct Converter {
     }
     mesh.geometry = std::move(g);
     return mesh;
+  }
+
+  // Room for `more` elements, growing as push_back would so that many primitives stay linear.
+  template <class V>
+  static void GrowFor(V& v, size_t more) {
+    if (v.capacity() - v.size() < more) v.reserve(std::max(v.size() + more, 2 * v.capacity()));
   }
 
   static void SmoothNormals(MeshGeometry& g, std::uint32_t base, const std::vector<std::uint32_t>& idx) {
