@@ -16,15 +16,27 @@ struct Segment {
   bool single = true;  // before the first key, after the last, or only one key
 };
 
-Segment Find(const std::vector<float>& times, float t) {
+// `hint`: the interval found last time (updated), tried with the next one before a search.
+Segment Find(const std::vector<float>& times, float t, std::uint32_t* hint) {
   Segment s;
   if (times.size() < 2 || t <= times.front()) return s;
   if (t >= times.back()) {
     s.i = times.size() - 1;
     return s;
   }
-  const auto next = std::upper_bound(times.begin(), times.end(), t);
-  s.i = static_cast<size_t>(next - times.begin()) - 1;
+  // Keys ascend, so the interval holding t is the last key <= t with a later key > t: the same
+  // interval an upper_bound finds.
+  const size_t last = times.size() - 1;
+  auto holds = [&](size_t i) { return i < last && times[i] <= t && t < times[i + 1]; };
+  if (hint && holds(*hint)) {
+    s.i = *hint;
+  } else if (hint && holds(*hint + size_t{1})) {
+    s.i = *hint + size_t{1};
+  } else {
+    const auto next = std::upper_bound(times.begin(), times.end(), t);
+    s.i = static_cast<size_t>(next - times.begin()) - 1;
+  }
+  if (hint) *hint = static_cast<std::uint32_t>(s.i);
   s.dt = times[s.i + 1] - times[s.i];
   s.u = s.dt > 0 ? (t - times[s.i]) / s.dt : 0;
   s.single = false;
@@ -39,10 +51,11 @@ float Value(const AnimationChannel& ch, size_t k, int c, int part = 1) {
 }
 
 // Up to four components of the channel at t; rotations come out normalised.
-void Sample(const AnimationChannel& ch, float t, float* out) {
-  const Segment s = Find(ch.times, t);
+void Sample(const AnimationChannel& ch, float t, float* out, std::uint32_t* hint) {
+  const Segment s = Find(ch.times, t, hint);
   const int n = std::min(ch.components, 4);
-  for (int c = 0; c < n; ++c) {
+  const bool slerped = ch.path == ChannelPath::Rotation && ch.interpolation == Interpolation::Linear && !s.single;
+  for (int c = 0; c < n && !slerped; ++c) {
     if (s.single || ch.interpolation == Interpolation::Step) {
       out[c] = Value(ch, s.i, c);
     } else if (ch.interpolation == Interpolation::Linear) {
@@ -53,7 +66,7 @@ void Sample(const AnimationChannel& ch, float t, float* out) {
                (-2 * u3 + 3 * u2) * Value(ch, s.i + 1, c) + (u3 - u2) * s.dt * Value(ch, s.i + 1, c, 0);
     }
   }
-  if (ch.path == ChannelPath::Rotation && ch.interpolation == Interpolation::Linear && !s.single) {
+  if (slerped) {
     // Spherical between the two keys, the short way round.
     glm::quat a(Value(ch, s.i, 3), Value(ch, s.i, 0), Value(ch, s.i, 1), Value(ch, s.i, 2));
     glm::quat b(Value(ch, s.i + 1, 3), Value(ch, s.i + 1, 0), Value(ch, s.i + 1, 1), Value(ch, s.i + 1, 2));
@@ -70,8 +83,8 @@ glm::quat Blend(const glm::quat& from, glm::quat to, float w) {
 }
 
 // Samples one weights channel value straight into the pose (it may hold more than four shapes).
-void SampleWeights(const AnimationChannel& ch, float t, float weight, float* dst) {
-  const Segment s = Find(ch.times, t);
+void SampleWeights(const AnimationChannel& ch, float t, float weight, float* dst, std::uint32_t* hint) {
+  const Segment s = Find(ch.times, t, hint);
   for (int c = 0; c < ch.components; ++c) {
     float v;
     if (s.single || ch.interpolation == Interpolation::Step) {
@@ -104,21 +117,24 @@ void ModelPose::Reset(const ModelAsset& model) {
   }
 }
 
-void SampleClip(const AnimationClip& clip, float time, float weight, ModelPose& pose) {
+void SampleClip(const AnimationClip& clip, float time, float weight, ModelPose& pose, ClipCursor* cursor) {
   if (weight <= 0) return;
   weight = std::min(weight, 1.0f);
   time = std::clamp(time, 0.0f, clip.duration);
-  for (const AnimationChannel& ch : clip.channels) {
+  if (cursor && cursor->keys.size() != clip.channels.size()) cursor->keys.assign(clip.channels.size(), 0);
+  for (size_t chi = 0; chi < clip.channels.size(); ++chi) {
+    const AnimationChannel& ch = clip.channels[chi];
+    std::uint32_t* hint = cursor ? &cursor->keys[chi] : nullptr;
     if (ch.node < 0 || static_cast<size_t>(ch.node) >= pose.nodes.size()) continue;
     NodePose& node = pose.nodes[static_cast<size_t>(ch.node)];
     if (ch.path == ChannelPath::Weights) {
       const int at = pose.weightOffset[static_cast<size_t>(ch.node)];
       if (at >= 0 && static_cast<size_t>(at + ch.components) <= pose.weights.size())
-        SampleWeights(ch, time, weight, &pose.weights[static_cast<size_t>(at)]);
+        SampleWeights(ch, time, weight, &pose.weights[static_cast<size_t>(at)], hint);
       continue;
     }
     float v[4] = {0, 0, 0, 1};
-    Sample(ch, time, v);
+    Sample(ch, time, v, hint);
     switch (ch.path) {
       case ChannelPath::Translation:
         node.position = glm::mix(node.position, glm::vec3(v[0], v[1], v[2]), weight);

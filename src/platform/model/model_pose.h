@@ -2,6 +2,7 @@
 // A pose of a model: every node's local translation, rotation and scale, and every morphing node's
 // blend shape weights (0..1). Clips are sampled into a pose and blended over it; the animator writes
 // it to the objects. Sized once per model, so sampling a frame allocates nothing.
+#include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <vector>
@@ -26,8 +27,15 @@ struct ModelPose {
   void Reset(const ModelAsset& model);
 };
 
+// Where the last sampling of one clip found each channel's key: a clip played forward finds its
+// next key where it left off instead of searching all its keys. Sized on first use.
+struct ClipCursor {
+  std::vector<std::uint32_t> keys;  // per channel
+};
+
 // Samples `clip` at `time` (clamped to the clip) and blends each animated value over `pose` by
 // `weight` (0 leaves it, 1 replaces it). Values the clip does not animate are left as they are.
-void SampleClip(const AnimationClip& clip, float time, float weight, ModelPose& pose);
+// The cursor, if given, only makes the key search quicker: the result is the same without it.
+void SampleClip(const AnimationClip& clip, float time, float weight, ModelPose& pose, ClipCursor* cursor = nullptr);
 
 }  // namespace engine

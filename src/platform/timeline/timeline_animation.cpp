@@ -68,6 +68,7 @@ void TimelineAnimation::Bind(Object& owner, const std::shared_ptr<const Timeline
     if (!clip) Log::Warning("{} {}: the model {} has no clip \"{}\"", asset->Name(), track.pointer, model.name, track.clip);
     clips_.push_back(clip);
   }
+  cursors_.assign(clips_.size(), {});
   animator->Capture(base_);
   pose_ = base_;
 }
@@ -82,10 +83,10 @@ void TimelineAnimation::Sample(Object& owner, const std::shared_ptr<const Timeli
   if (!animator) return;
   pose_ = base_;  // same sizes: copies without allocating
   const auto& tracks = asset->Animations();
-  for (size_t i = 0; i < tracks.size() && i < clips_.size(); ++i) {
+  for (size_t i = 0; i < tracks.size() && i < clips_.size() && i < cursors_.size(); ++i) {
     if (!clips_[i]) continue;
     const ClipSample s = SampleTrackClip(tracks[i], clips_[i]->duration, time);
-    SampleClip(*clips_[i], static_cast<float>(s.time), s.weight, pose_);
+    SampleClip(*clips_[i], static_cast<float>(s.time), s.weight, pose_, &cursors_[i]);
   }
   animator->Apply(pose_);
 }

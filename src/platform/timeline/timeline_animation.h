@@ -39,6 +39,7 @@ class TimelineAnimation {
   const TimelineAsset* boundAsset_ = nullptr;
   Ref<ModelAnimator> animator_;
   std::vector<const AnimationClip*> clips_;  // per track clip; null where the model lacks it
+  std::vector<ClipCursor> cursors_;          // per track
   ModelPose base_, pose_;
 };
 
