@@ -96,15 +96,19 @@ def make_portal(mod, out):
     stone = mod.make_material("PortalStone", "#9C93B8", 0.85)
     trim = mod.make_material("PortalTrim", "#6E6690", 0.8)
     gem = mod.make_material("PortalGem", "#8FE8FF", 0.2, emission="#59C8FF")
+    # Parts that overlap never share a plane: coplanar faces of two parts z-fight (flicker, stripes).
+    # The posts start inside the plinths and end inside the beam; the beam stands 5 mm proud of
+    # the posts at the front and back and 10 mm at the sides; the plinths' and caps' inner faces sit
+    # 5 mm inside the posts' inner faces.
     for s in (-1, 1):
         x = 0.58 * s
-        b.add(*rounded_box((x, 0, 0.95), (0.16, 0.16, 1.90), 0.02, 2), stone, "none")
+        b.add(*rounded_box((x, 0, 0.96), (0.16, 0.16, 1.88), 0.02, 2), stone, "none")
         # plinths and caps reach outwards only, the opening stays 1.0 wide
-        b.add(*rounded_box((x + 0.015 * s, 0, 0.05), (0.19, 0.20, 0.10), 0.015, 2), trim, "none")
-        b.add(*rounded_box((x + 0.015 * s, 0, 1.62), (0.19, 0.19, 0.05), 0.012, 2), trim, "none")
+        b.add(*rounded_box((x + 0.0175 * s, 0, 0.05), (0.185, 0.20, 0.10), 0.015, 2), trim, "none")
+        b.add(*rounded_box((x + 0.0175 * s, 0, 1.62), (0.185, 0.19, 0.05), 0.012, 2), trim, "none")
         for k in range(3):
             b.add(*rounded_box((x, -0.081, 0.45 + 0.4 * k), (0.06, 0.006, 0.06), 0.004, 1), gem, "none")
-    b.add(*rounded_box((0, 0, 1.88), (1.32, 0.16, 0.16), 0.02, 2), stone, "none")
+    b.add(*rounded_box((0, 0, 1.88), (1.34, 0.17, 0.16), 0.02, 2), stone, "none")
     b.add(*rounded_box((0, 0, 1.975), (1.40, 0.19, 0.04), 0.012, 2), trim, "none")
     gv, gf = mod.ellipsoid(Vector((0, -0.085, 1.88)), (0.05, 0.02, 0.06), 16, 10)
     b.add(gv, gf, gem, "none")

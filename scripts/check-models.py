@@ -3,13 +3,17 @@
 
 Standard library only, no Blender:  scripts/check-models.py [content/MODEL]
 Prints joints, blend shapes, clips with their durations, triangles, joint influences per vertex
-and sizes; exits 1 with the reasons when a name, a duration or a limit is off.
+and sizes; exits 1 with the reasons when a name, a duration or a limit is off, when a closed part
+faces inwards or when two parts have overlapping coplanar faces.
 """
 import json
 import math
 import os
 import struct
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import mesh_faces  # noqa: E402
 
 JOINTS = ["root", "hips", "spine", "chest", "neck", "head", "ear.L", "ear.R",
           "shoulder.L", "upper_arm.L", "forearm.L", "hand.L",
@@ -142,7 +146,25 @@ def describe(path, expect_character=False, expect_clip=None):
             lo = [min(a, b) for a, b in zip(lo, acc["min"])]
             hi = [max(a, b) for a, b in zip(hi, acc["max"])]
     print("  bounds (glTF axes) x %.3f..%.3f  y %.3f..%.3f  z %.3f..%.3f" % (lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]))
+    problems += face_problems(g, name)
     return problems, g.size
+
+
+def face_problems(g, name):
+    """Closed parts turned inside out and overlapping coplanar faces of two parts (mesh_faces.py)."""
+    triangles = []
+    for mesh in g.json.get("meshes", []):
+        for prim in mesh["primitives"]:
+            pos = g.accessor(prim["attributes"]["POSITION"])
+            idx = [i[0] for i in g.accessor(prim["indices"])] if "indices" in prim else list(range(len(pos)))
+            triangles += [[pos[idx[k]], pos[idx[k + 1]], pos[idx[k + 2]]] for k in range(0, len(idx) - 2, 3)]
+    problems = ["%s: a closed part of %d triangles at (%.3f, %.3f, %.3f) faces inwards" % (name, n, *c)
+                for n, c in mesh_faces.inside_out_parts(triangles)]
+    overlaps = mesh_faces.coplanar_overlaps(triangles)
+    if overlaps:
+        problems.append("%s: %d overlapping coplanar faces of two parts (they z-fight), e.g. at (%.3f, %.3f, %.3f)"
+                        % (name, len(overlaps), *overlaps[0][0]))
+    return problems
 
 
 def main():

@@ -704,6 +704,8 @@ def build_elvarn_mesh():
         rot = Matrix((side_axis, palm_n, hd)).transposed()
         hv_, hf_ = ellipsoid(Vector((0, 0, 0)), (0.050, 0.030, 0.058), 20, 12)
         hv_ = [hc + rot @ v for v in hv_]
+        if rot.determinant() < 0:  # (side, palm, along) is a mirrored frame: turn the faces back out
+            hf_ = [tuple(reversed(f)) for f in hf_]
         m.add(hv_, hf_, cream, chain_weights(["forearm." + side, "hand." + side], power=6,
                                              scale={"forearm." + side: 0.2}))
         thumb_base = hc + rot @ Vector((-0.032 * s * -1 * -1, -0.01, -0.012))

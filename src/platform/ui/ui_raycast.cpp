@@ -158,7 +158,17 @@ void ForEachUiGraphic(const ScreenInfo& screen, const std::function<void(const U
   if (!e) return;
   UiTreeWalk walk(*e);
   walk.visit = &visit;
-  std::vector<Canvas*> roots;  // a visitor may hit-test
+  // The roots' list is kept for the next frame's walk; a visitor may hit-test (which has a list of
+  // its own) but a walk started from inside a walk gets a fresh list.
+  thread_local std::vector<Canvas*> reused;
+  thread_local int depth = 0;
+  std::vector<Canvas*> nested;
+  std::vector<Canvas*>& roots = depth == 0 ? reused : nested;
+  struct Depth {
+    int& d;
+    explicit Depth(int& d) : d(d) { ++d; }
+    ~Depth() { --d; }
+  } inWalk(depth);
   Canvas::RootsInDrawOrder(roots);
   for (Canvas* c : roots) {
     const Object& o = c->GetObject();
