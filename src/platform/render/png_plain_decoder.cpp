@@ -54,12 +54,23 @@ bool Unfilter(std::uint8_t filter, std::uint8_t* __restrict row, const std::uint
   return false;
 }
 
+// A per-thread buffer that only grows and is never value-initialised.
+struct Scratch {
+  std::unique_ptr<std::uint8_t[]> data;
+  size_t size = 0;
+  void Reserve(size_t bytes) {
+    if (bytes <= size) return;
+    data = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+    size = bytes;
+  }
+};
+
 }  // namespace
 
 std::optional<Texture> DecodePlainPng(std::span<const std::uint8_t> png) {
   if (png.size() < 8 + 25 + 12 || std::memcmp(png.data(), kSignature, 8) != 0) return std::nullopt;
   // Scratch kept per thread: pictures of a scene come one after another at similar sizes.
-  thread_local std::vector<std::uint8_t> joined, raw;
+  thread_local std::vector<std::uint8_t> joined;
   std::uint32_t width = 0, height = 0;
   int channels = 0;
   std::span<const std::uint8_t> idat;  // the compressed stream, in place while it is in one chunk
@@ -106,9 +117,12 @@ std::optional<Texture> DecodePlainPng(std::span<const std::uint8_t> png) {
 
   const size_t rowBytes = static_cast<size_t>(width) * channels;
   const size_t rawBytes = (rowBytes + 1) * height;
-  raw.resize(rawBytes);
+  // Every byte of the scratch is written before it is read: the inflater fills the raw rows, and each row of
+  // the picture is appended whole, so neither buffer is zeroed first.
+  thread_local Scratch raw, rgbRow;
+  raw.Reserve(rawBytes);
   size_t consumed = 0;
-  if (libdeflate_zlib_decompress_ex(Decompressor(), idat.data(), idat.size(), raw.data(), rawBytes, &consumed,
+  if (libdeflate_zlib_decompress_ex(Decompressor(), idat.data(), idat.size(), raw.data.get(), rawBytes, &consumed,
                                     nullptr) != LIBDEFLATE_SUCCESS ||
       consumed != idat.size())
     return std::nullopt;
@@ -116,23 +130,25 @@ std::optional<Texture> DecodePlainPng(std::span<const std::uint8_t> png) {
   Texture texture;
   texture.width = static_cast<int>(width);
   texture.height = static_cast<int>(height);
-  texture.rgba.resize(static_cast<size_t>(width) * height * 4);
+  texture.rgba.reserve(static_cast<size_t>(width) * height * 4);
+  if (channels == 3) rgbRow.Reserve(static_cast<size_t>(width) * 4);
   static const std::vector<std::uint8_t> zeros(kMaxSide * 4, 0);
   const std::uint8_t* above = zeros.data();
   for (std::uint32_t y = 0; y < height; ++y) {
-    std::uint8_t* line = raw.data() + y * (rowBytes + 1);
+    std::uint8_t* line = raw.data.get() + y * (rowBytes + 1);
     std::uint8_t* row = line + 1;
     if (!Unfilter(line[0], row, above, rowBytes, channels)) return std::nullopt;
-    std::uint8_t* out = texture.rgba.data() + static_cast<size_t>(y) * width * 4;
     if (channels == 4) {
-      std::memcpy(out, row, rowBytes);
+      texture.rgba.insert(texture.rgba.end(), row, row + rowBytes);
     } else {
+      std::uint8_t* out = rgbRow.data.get();
       for (std::uint32_t x = 0; x < width; ++x) {
         out[x * 4] = row[x * 3];
         out[x * 4 + 1] = row[x * 3 + 1];
         out[x * 4 + 2] = row[x * 3 + 2];
         out[x * 4 + 3] = 255;
       }
+      texture.rgba.insert(texture.rgba.end(), out, out + static_cast<size_t>(width) * 4);
     }
     above = row;
   }
