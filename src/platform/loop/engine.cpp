@@ -182,6 +182,7 @@ void Engine::RegisterComponent(Component& c, std::string_view typeName) {
   c.handle_ = ComponentHandle(components_.Insert(&c));
   c.typeName_ = typeName;
   all_.push_back(&c);
+  ++componentChanges_;
   if (batchDepth_ > 0) {
     c.awaitingBatch_ = true;
     batch_.push_back(c.handle_);
@@ -431,6 +432,7 @@ void Engine::FlushDestroyed() {
       if (c->created_) Guarded(StepName(*c, "OnDestroy"), [&] { c->OnDestroy(); });
       c->owned_.Dispose();
       std::replace(all_.begin(), all_.end(), c, static_cast<Component*>(nullptr));
+      ++componentChanges_;
       components_.Erase(h.Id());
       auto& list = c->object_->components_;
       std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
@@ -480,6 +482,7 @@ void Engine::FlushDestroyed() {
       if (!Find(o->handle_)) continue;
       for (auto& c : o->components_) {
         std::replace(all_.begin(), all_.end(), c.get(), static_cast<Component*>(nullptr));
+        ++componentChanges_;
         components_.Erase(c->handle_.Id());
       }
       std::replace(objectsInOrder_.begin(), objectsInOrder_.end(), o, static_cast<Object*>(nullptr));

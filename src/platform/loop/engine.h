@@ -24,6 +24,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/device/screen.h"
@@ -111,12 +113,22 @@ class Engine {
     }
     return nullptr;
   }
-  // Every active object's component of type T, in creation order.
+  // Every active object's component of type T, in creation order. Which components are a T is worked out
+  // again only after components came or went, so a scan made every frame casts nothing.
   template <class T, class F>
   void ForEachActive(F&& f) const {
-    for (Component* c : all_) {
-      if (!c || c->markedForDestroy_ || !c->object_->ActiveInHierarchy()) continue;
-      if (auto* t = ComponentCast<T>(c)) f(*t);
+    TypeScan& scan = typeScans_[&typeid(T)];
+    if (scan.changes != componentChanges_) {
+      scan.hits.clear();
+      for (Component* c : all_)
+        if (T* t = c ? ComponentCast<T>(c) : nullptr) scan.hits.push_back({c, t});
+      scan.changes = componentChanges_;
+    }
+    // By index: `f` may start another scan of T, which may rebuild the list.
+    for (size_t i = 0; i < scan.hits.size(); ++i) {
+      const TypeScanHit hit = scan.hits[i];
+      if (hit.component->markedForDestroy_ || !hit.component->object_->ActiveInHierarchy()) continue;
+      f(*static_cast<T*>(hit.cast));
     }
   }
   ObjectHandle FindWithTag(std::string_view tag) const;
@@ -220,6 +232,16 @@ class Engine {
   std::vector<Object*> objectsInOrder_;                // creation order; null once removed
   std::vector<Component*> all_;                        // creation order; null once removed
   bool allDirty_ = false;
+  std::uint64_t componentChanges_ = 0;  // counts components added and removed, for the type scans
+  struct TypeScanHit {
+    Component* component;
+    void* cast;  // the component as the scan's type
+  };
+  struct TypeScan {
+    std::uint64_t changes = ~std::uint64_t{0};
+    std::vector<TypeScanHit> hits;  // creation order
+  };
+  mutable std::unordered_map<const std::type_info*, TypeScan> typeScans_;  // ForEachActive's, by type
   std::vector<ComponentHandle> pendingFirstFrame_;
   std::vector<ComponentHandle> runningFirstFrame_;  // this frame's, while they run
   std::vector<ObjectHandle> refreshChildren_;       // RefreshActive's stack of children

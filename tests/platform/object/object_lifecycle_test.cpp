@@ -138,6 +138,40 @@ TEST_F(ObjectLifecycle, FindFirstObjectOfTypeSkipsInactiveAndKeepsCreationOrder)
   EXPECT_EQ(engine->FindFirstObjectOfType<Recorder>(), &rb);
 }
 
+// The scan remembers which components are a Recorder between calls: it must follow every component that
+// comes or goes, by itself or with its object, and still skip what is inactive or about to go.
+TEST_F(ObjectLifecycle, ForEachActiveFollowsComponentsComingAndGoingBetweenScans) {
+  struct Other : Component {};
+  auto names = [&] {
+    std::vector<std::string> out;
+    engine->ForEachActive<Recorder>([&](Recorder& r) { out.push_back(r.GetObject().Name()); });
+    return out;
+  };
+  ObjectHandle a = Create("a");
+  a->AddComponent<Recorder>(j, "a");
+  ObjectHandle b = Create("b");
+  b->AddComponent<Other>();
+  EXPECT_EQ(names(), (std::vector<std::string>{"a"}));
+
+  auto& rb = b->AddComponent<Recorder>(j, "b");
+  ObjectHandle c = Create("c");
+  c->AddComponent<Recorder>(j, "c");
+  EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
+
+  c->SetActive(false);
+  engine->Destroy(rb);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a"}));  // b's is marked now, freed at the end of the frame
+  Frames(1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a"}));
+
+  engine->Destroy(a);
+  Frames(1);
+  ObjectHandle d = Create("d");  // may take a's freed place
+  d->AddComponent<Recorder>(j, "d");
+  c->SetActive(true);
+  EXPECT_EQ(names(), (std::vector<std::string>{"c", "d"}));
+}
+
 TEST_F(ObjectLifecycle, PersistentObjectsSurviveSceneReplacement) {
   ObjectHandle keep = Create("keep");
   ObjectHandle child = Create("child", keep);
