@@ -10,10 +10,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "allocation_count.h"
+#include "dense_room.h"
 #include "ar/sorvia_point_cloud_manager.h"
 #include "platform/loop/engine.h"
 #include "platform/render/particle_system.h"
@@ -24,25 +23,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The living room with its feature-point density raised so that the view holds `points` or more.
-std::string DenseRoom(const std::filesystem::path& folder, int points) {
-  std::ifstream in(std::filesystem::path(VELKIN_TEST_CONTENT) / "rooms" / "living_room.json");
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string room = text.str();
-  const std::string from = "\"density\": 150";
-  if (const size_t at = room.find(from); at != std::string::npos)
-    room.replace(at, from.size(), "\"density\": " + std::to_string(points / 3));
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path path = folder / "dense_room.json";
-  std::ofstream(path) << room;
-  return path.string();
-}
-
 void Frames(benchmark::State& state, const sim::SteadyState& steady, int points) {
   const std::filesystem::path data =
       std::filesystem::temp_directory_path() / ("velkin_state_bench_" + std::to_string(getpid()));
-  const std::string room = points > 0 ? DenseRoom(data.string() + "_room", points) : "";
+  const std::string room = points > 0 ? bench::DenseRoom(data.string() + "_room", points / 3).string() : "";
   std::string error;
   auto run = sim::SteadyStateRun::Start(steady, data.string(), &error, [&](sim::SimOptions& o) {
     if (room.empty()) return;

@@ -9,10 +9,9 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "dense_room.h"
 #include "ar/ar_core_manager.h"
 #include "ar/object_anchor_manager.h"
 #include "ar/sorvia_point_cloud_manager.h"
@@ -41,26 +40,14 @@ void Sway(sim::ArRoomSimulation& ar, long long frame) {
   ar.Camera().LookAt({0.1f * std::sin(a), 1.4f, -1.5f}, {0.3f * std::sin(a * 0.7f), 0.0f, 0.3f});
 }
 
-// The living room with feature points dense enough that the view always holds more than 2,000.
-std::filesystem::path DenseRoom(const std::filesystem::path& folder) {
-  std::ifstream in(std::filesystem::path(VELKIN_TEST_CONTENT) / "rooms" / "living_room.json");
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string room = text.str();
-  const std::string from = "\"density\": 150";
-  if (const size_t at = room.find(from); at != std::string::npos)
-    room.replace(at, from.size(), "\"density\": 400");
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path path = folder / "dense_room.json";
-  std::ofstream(path) << room;
-  return path;
-}
+// Feature points dense enough that the view always holds more than 2,000.
+constexpr int kDenseRoomDensity = 400;
 
 void PlaneSearchFrame(benchmark::State& state) {
   const std::filesystem::path data =
       std::filesystem::temp_directory_path() / ("velkin_ar_bench_" + std::to_string(getpid()));
   sim::SimOptions options;
-  options.room = DenseRoom(data.string() + "_room");
+  options.room = bench::DenseRoom(data.string() + "_room", kDenseRoomDensity);
   options.device = sim::DeviceProfile::For(engine::RuntimePlatform::Android, data);
   options.fresh = true;
   options.startScene = "";
