@@ -1,11 +1,13 @@
 #include "platform/resources/resources.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -18,6 +20,7 @@
 #include "platform/render/sprite.h"
 #include "platform/render/texture.h"
 #include "platform/resources/json_asset.h"
+#include "platform/resources/open_beneath.h"
 #include "platform/resources/resource_path.h"
 
 namespace engine {
@@ -69,8 +72,97 @@ bool DropAsset(Map& cache, const void* asset) {
 
 struct Resources::FileData {
   fs::path file;  // as named under the root, for messages
-  std::vector<std::uint8_t> bytes;
+  std::unique_ptr<std::uint8_t[]> bytes;  // left unzeroed until the read fills them
+  size_t size = 0;
+  std::span<const std::uint8_t> Bytes() const { return {bytes.get(), size}; }
 };
+
+namespace {
+
+struct FdCloser {
+  int fd = -1;
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool SizeAcceptable(std::uintmax_t size, const fs::path& named, std::string* error) {
+  if (size == 0) {
+    *error = fmt::format("'{}' is empty", named.string());
+    return false;
+  }
+  if (size > kMaxFileBytes) {
+    *error = fmt::format("'{}' is too large ({} bytes)", named.string(), size);
+    return false;
+  }
+  return true;
+}
+
+// Reads `size` bytes from the open file into a fresh buffer of that size.
+bool ReadWhole(int fd, size_t size, const fs::path& named, std::unique_ptr<std::uint8_t[]>* out, std::string* error) {
+  auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, bytes.get() + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got != size) {
+    *error = fmt::format("cannot read '{}': read {} of {} bytes", named.string(), got, size);
+    return false;
+  }
+  *out = std::move(bytes);
+  return true;
+}
+
+enum class Probe { Missing, Read, Failed };
+
+// The file found without openat2's help: where its links really lead is judged from its
+// canonical path, which must lie in the canonical root.
+Probe ReadJudgedByPath(const fs::path& root, const fs::path& named, std::string_view path,
+                       std::unique_ptr<std::uint8_t[]>* bytes, size_t* size, std::string* error) {
+  std::error_code ec;
+  const fs::path realRoot = fs::canonical(root, ec);
+  if (ec || !fs::is_directory(realRoot, ec)) {
+    *error = fmt::format("resource '{}' not found: content root '{}' is not a folder", path, root.string());
+    return Probe::Failed;
+  }
+  fs::file_status status = fs::status(named, ec);
+  if (!fs::exists(status)) {
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+      *error = fmt::format("cannot read '{}': {}", named.string(), ec.message());
+      return Probe::Failed;
+    }
+    return Probe::Missing;
+  }
+  fs::path real = fs::canonical(named, ec);
+  if (ec || !IsInside(real, realRoot)) {
+    *error = fmt::format("resource path '{}' refused: '{}' resolves outside the content root", path,
+                         named.string());
+    return Probe::Failed;
+  }
+  if (!fs::is_regular_file(status)) {
+    *error = fmt::format("'{}' is not a regular file", named.string());
+    return Probe::Failed;
+  }
+  std::uintmax_t fileSize = fs::file_size(real, ec);
+  if (ec) {
+    *error = fmt::format("cannot read '{}': {}", named.string(), ec.message());
+    return Probe::Failed;
+  }
+  if (!SizeAcceptable(fileSize, named, error)) return Probe::Failed;
+  FdCloser file{::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)};
+  if (file.fd < 0) {
+    *error = fmt::format("cannot read '{}': {}", named.string(), std::strerror(errno));
+    return Probe::Failed;
+  }
+  if (!ReadWhole(file.fd, static_cast<size_t>(fileSize), named, bytes, error)) return Probe::Failed;
+  *size = static_cast<size_t>(fileSize);
+  return Probe::Read;
+}
+
+}  // namespace
 
 Resources::Resources(fs::path contentRoot) : root_(std::move(contentRoot)) {}
 Resources::~Resources() = default;
@@ -81,61 +173,41 @@ bool Resources::ReadAssetFile(std::string_view path, std::span<const std::string
     *error = fmt::format("resource path '{}' refused: {}", PrintablePath(path), why);
     return false;
   }
-  std::error_code ec;
-  // Resolved on every load so that a root created or moved later is honoured.
-  const fs::path root = fs::canonical(root_, ec);
-  if (ec || !fs::is_directory(root, ec)) {
+  // Opened on every load so that a root created or moved later is honoured.
+  FdCloser root{::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  if (root.fd < 0) {
     *error = fmt::format("resource '{}' not found: content root '{}' is not a folder", path, root_.string());
     return false;
   }
 
+  std::string relative;
   for (std::string_view ext : extensions) {
-    fs::path named = root_ / fmt::format("{}{}", path, ext);
-    fs::file_status status = fs::status(named, ec);
-    if (!fs::exists(status)) {
-      if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
-        *error = fmt::format("cannot read '{}': {}", named.string(), ec.message());
-        return false;
-      }
-      continue;
+    relative.assign(path).append(ext);
+    const BeneathOpen opened = OpenBeneath(root.fd, relative.c_str());
+    if (opened.what == Beneath::Missing) continue;
+    fs::path named = root_ / relative;
+    if (opened.what == Beneath::Unsure) {
+      // A link that leaves the root, or one written as an absolute path, or no openat2 at all.
+      const Probe probe = ReadJudgedByPath(root_, named, path, &out->bytes, &out->size, error);
+      if (probe == Probe::Missing) continue;
+      if (probe == Probe::Failed) return false;
+      out->file = std::move(named);
+      return true;
     }
-    // A link anywhere along the way may point out of the root: judge where the file really is.
-    fs::path real = fs::canonical(named, ec);
-    if (ec || !IsInside(real, root)) {
-      *error = fmt::format("resource path '{}' refused: '{}' resolves outside the content root", path,
-                           named.string());
-      return false;
-    }
-    if (!fs::is_regular_file(status)) {
-      *error = fmt::format("'{}' is not a regular file", named.string());
-      return false;
-    }
-    std::uintmax_t size = fs::file_size(real, ec);
-    if (ec) {
-      *error = fmt::format("cannot read '{}': {}", named.string(), ec.message());
-      return false;
-    }
-    if (size == 0) {
-      *error = fmt::format("'{}' is empty", named.string());
-      return false;
-    }
-    if (size > kMaxFileBytes) {
-      *error = fmt::format("'{}' is too large ({} bytes)", named.string(), size);
-      return false;
-    }
-    std::FILE* f = std::fopen(real.c_str(), "rb");
-    if (!f) {
+    FdCloser file{opened.fd};
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) {
       *error = fmt::format("cannot read '{}': {}", named.string(), std::strerror(errno));
       return false;
     }
-    out->bytes.resize(size);
-    size_t got = std::fread(out->bytes.data(), 1, out->bytes.size(), f);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed || got != size) {
-      *error = fmt::format("cannot read '{}': read {} of {} bytes", named.string(), got, size);
+    if (!S_ISREG(info.st_mode)) {
+      *error = fmt::format("'{}' is not a regular file", named.string());
       return false;
     }
+    const auto size = static_cast<std::uintmax_t>(info.st_size);
+    if (!SizeAcceptable(size, named, error)) return false;
+    if (!ReadWhole(file.fd, static_cast<size_t>(size), named, &out->bytes, error)) return false;
+    out->size = static_cast<size_t>(size);
     out->file = std::move(named);
     return true;
   }
@@ -150,7 +222,8 @@ LoadResult<AudioClip> Resources::TryLoadAudio(std::string_view path) {
   FileData data;
   if (!ReadAssetFile(path, kAudioExtensions, &data, &result.error)) return result;
   std::string why;
-  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(data.bytes));
+  const std::span<const std::uint8_t> read = data.Bytes();
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(read.begin(), read.end());
   std::optional<AudioClip> clip = decodeAudioOnUse_ ? DecodeAudioOnUse(bytes, &why) : DecodeAudio(*bytes, &why);
   if (!clip) {
     result.error = fmt::format("'{}': {}", data.file.string(), why);
@@ -168,7 +241,7 @@ LoadResult<Texture> Resources::TryLoadTexture(std::string_view path) {
   FileData data;
   if (!ReadAssetFile(path, kImageExtensions, &data, &result.error)) return result;
   std::string why;
-  std::optional<Texture> texture = DecodePng(data.bytes, &why);
+  std::optional<Texture> texture = DecodePng(data.Bytes(), &why);
   if (!texture) {
     result.error = fmt::format("'{}': {}", data.file.string(), why);
     return result;
@@ -197,7 +270,7 @@ LoadResult<const JsonAsset> Resources::TryLoadJson(std::string_view path) {
   FileData data;
   if (!ReadAssetFile(path, kJsonExtensions, &data, &result.error)) return result;
   nlohmann::json value;
-  const std::string_view text(reinterpret_cast<const char*>(data.bytes.data()), data.bytes.size());
+  const std::string_view text(reinterpret_cast<const char*>(data.bytes.get()), data.size);
   if (JsonParseError error; !ParseJsonText(text, value, error)) {
     // A syntax error's message names its line; an overflowing number's does not.
     const std::string at = error.message.starts_with("parse error") ? "" : fmt::format(" (line {})", error.line);
@@ -223,7 +296,7 @@ LoadResult<const ModelAsset> Resources::TryLoadModel(std::string_view path) {
   LoadResult<const ModelAsset> result;
   FileData data;
   if (!ReadAssetFile(path, kModelExtensions, &data, &result.error)) return result;
-  result.asset = LoadGltfModel(data.bytes, std::string(path), data.file.string(), &result.error);
+  result.asset = LoadGltfModel(data.Bytes(), std::string(path), data.file.string(), &result.error);
   if (result.asset) models_.emplace(std::string(path), result.asset);
   return result;
 }
