@@ -19,6 +19,7 @@
 #include "platform/render/png_reader.h"
 #include "platform/render/sprite.h"
 #include "platform/render/texture.h"
+#include "platform/resources/file_bytes.h"
 #include "platform/resources/json_asset.h"
 #include "platform/resources/open_beneath.h"
 #include "platform/resources/resource_path.h"
@@ -71,10 +72,8 @@ bool DropAsset(Map& cache, const void* asset) {
 }  // namespace
 
 struct Resources::FileData {
-  fs::path file;  // as named under the root, for messages
-  std::unique_ptr<std::uint8_t[]> bytes;  // left unzeroed until the read fills them
-  size_t size = 0;
-  std::span<const std::uint8_t> Bytes() const { return {bytes.get(), size}; }
+  std::string file;  // as named under the root, for messages
+  FileBytes bytes;
 };
 
 namespace {
@@ -86,33 +85,32 @@ struct FdCloser {
   }
 };
 
-bool SizeAcceptable(std::uintmax_t size, const fs::path& named, std::string* error) {
+bool SizeAcceptable(std::uintmax_t size, std::string_view named, std::string* error) {
   if (size == 0) {
-    *error = fmt::format("'{}' is empty", named.string());
+    *error = fmt::format("'{}' is empty", named);
     return false;
   }
   if (size > kMaxFileBytes) {
-    *error = fmt::format("'{}' is too large ({} bytes)", named.string(), size);
+    *error = fmt::format("'{}' is too large ({} bytes)", named, size);
     return false;
   }
   return true;
 }
 
-// Reads `size` bytes from the open file into a fresh buffer of that size.
-bool ReadWhole(int fd, size_t size, const fs::path& named, std::unique_ptr<std::uint8_t[]>* out, std::string* error) {
-  auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+// Reads `size` bytes from the open file into `bytes` (whose storage is reused).
+bool ReadWhole(int fd, size_t size, std::string_view named, FileBytes* bytes, std::string* error) {
+  bytes->resize(size);
   size_t got = 0;
   while (got < size) {
-    const ssize_t n = ::read(fd, bytes.get() + got, size - got);
+    const ssize_t n = ::read(fd, bytes->data() + got, size - got);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<size_t>(n);
   }
   if (got != size) {
-    *error = fmt::format("cannot read '{}': read {} of {} bytes", named.string(), got, size);
+    *error = fmt::format("cannot read '{}': read {} of {} bytes", named, got, size);
     return false;
   }
-  *out = std::move(bytes);
   return true;
 }
 
@@ -120,8 +118,8 @@ enum class Probe { Missing, Read, Failed };
 
 // The file found without openat2's help: where its links really lead is judged from its
 // canonical path, which must lie in the canonical root.
-Probe ReadJudgedByPath(const fs::path& root, const fs::path& named, std::string_view path,
-                       std::unique_ptr<std::uint8_t[]>* bytes, size_t* size, std::string* error) {
+Probe ReadJudgedByPath(const fs::path& root, const std::string& named, std::string_view path, FileBytes* bytes,
+                       std::string* error) {
   std::error_code ec;
   const fs::path realRoot = fs::canonical(root, ec);
   if (ec || !fs::is_directory(realRoot, ec)) {
@@ -131,35 +129,32 @@ Probe ReadJudgedByPath(const fs::path& root, const fs::path& named, std::string_
   fs::file_status status = fs::status(named, ec);
   if (!fs::exists(status)) {
     if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
-      *error = fmt::format("cannot read '{}': {}", named.string(), ec.message());
+      *error = fmt::format("cannot read '{}': {}", named, ec.message());
       return Probe::Failed;
     }
     return Probe::Missing;
   }
   fs::path real = fs::canonical(named, ec);
   if (ec || !IsInside(real, realRoot)) {
-    *error = fmt::format("resource path '{}' refused: '{}' resolves outside the content root", path,
-                         named.string());
+    *error = fmt::format("resource path '{}' refused: '{}' resolves outside the content root", path, named);
     return Probe::Failed;
   }
   if (!fs::is_regular_file(status)) {
-    *error = fmt::format("'{}' is not a regular file", named.string());
+    *error = fmt::format("'{}' is not a regular file", named);
     return Probe::Failed;
   }
-  std::uintmax_t fileSize = fs::file_size(real, ec);
+  std::uintmax_t size = fs::file_size(real, ec);
   if (ec) {
-    *error = fmt::format("cannot read '{}': {}", named.string(), ec.message());
+    *error = fmt::format("cannot read '{}': {}", named, ec.message());
     return Probe::Failed;
   }
-  if (!SizeAcceptable(fileSize, named, error)) return Probe::Failed;
+  if (!SizeAcceptable(size, named, error)) return Probe::Failed;
   FdCloser file{::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)};
   if (file.fd < 0) {
-    *error = fmt::format("cannot read '{}': {}", named.string(), std::strerror(errno));
+    *error = fmt::format("cannot read '{}': {}", named, std::strerror(errno));
     return Probe::Failed;
   }
-  if (!ReadWhole(file.fd, static_cast<size_t>(fileSize), named, bytes, error)) return Probe::Failed;
-  *size = static_cast<size_t>(fileSize);
-  return Probe::Read;
+  return ReadWhole(file.fd, static_cast<size_t>(size), named, bytes, error) ? Probe::Read : Probe::Failed;
 }
 
 }  // namespace
@@ -180,36 +175,36 @@ bool Resources::ReadAssetFile(std::string_view path, std::span<const std::string
     return false;
   }
 
-  std::string relative;
+  // The file as root_ / "path.ext" names it, in storage that is reused from load to load; the
+  // kernel is given the part below the root.
+  std::string& named = out->file;
+  named.assign(root_.native());
+  if (!named.empty() && named.back() != '/') named += '/';
+  const size_t below = named.size();
   for (std::string_view ext : extensions) {
-    relative.assign(path).append(ext);
-    const BeneathOpen opened = OpenBeneath(root.fd, relative.c_str());
+    named.resize(below);
+    named.append(path).append(ext);
+    const BeneathOpen opened = OpenBeneath(root.fd, named.c_str() + below);
     if (opened.what == Beneath::Missing) continue;
-    fs::path named = root_ / relative;
     if (opened.what == Beneath::Unsure) {
       // A link that leaves the root, or one written as an absolute path, or no openat2 at all.
-      const Probe probe = ReadJudgedByPath(root_, named, path, &out->bytes, &out->size, error);
+      const Probe probe = ReadJudgedByPath(root_, named, path, &out->bytes, error);
       if (probe == Probe::Missing) continue;
-      if (probe == Probe::Failed) return false;
-      out->file = std::move(named);
-      return true;
+      return probe == Probe::Read;
     }
     FdCloser file{opened.fd};
     struct stat info {};
     if (::fstat(file.fd, &info) != 0) {
-      *error = fmt::format("cannot read '{}': {}", named.string(), std::strerror(errno));
+      *error = fmt::format("cannot read '{}': {}", named, std::strerror(errno));
       return false;
     }
     if (!S_ISREG(info.st_mode)) {
-      *error = fmt::format("'{}' is not a regular file", named.string());
+      *error = fmt::format("'{}' is not a regular file", named);
       return false;
     }
     const auto size = static_cast<std::uintmax_t>(info.st_size);
     if (!SizeAcceptable(size, named, error)) return false;
-    if (!ReadWhole(file.fd, static_cast<size_t>(size), named, &out->bytes, error)) return false;
-    out->size = static_cast<size_t>(size);
-    out->file = std::move(named);
-    return true;
+    return ReadWhole(file.fd, static_cast<size_t>(size), named, &out->bytes, error);
   }
   *error = fmt::format("resource '{}' not found: tried {} in '{}'", path, TriedList(path, extensions),
                        root_.string());
@@ -222,11 +217,10 @@ LoadResult<AudioClip> Resources::TryLoadAudio(std::string_view path) {
   FileData data;
   if (!ReadAssetFile(path, kAudioExtensions, &data, &result.error)) return result;
   std::string why;
-  const std::span<const std::uint8_t> read = data.Bytes();
-  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(read.begin(), read.end());
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data.bytes.begin(), data.bytes.end());
   std::optional<AudioClip> clip = decodeAudioOnUse_ ? DecodeAudioOnUse(bytes, &why) : DecodeAudio(*bytes, &why);
   if (!clip) {
-    result.error = fmt::format("'{}': {}", data.file.string(), why);
+    result.error = fmt::format("'{}': {}", data.file, why);
     return result;
   }
   clip->name = std::string(path);
@@ -241,9 +235,9 @@ LoadResult<Texture> Resources::TryLoadTexture(std::string_view path) {
   FileData data;
   if (!ReadAssetFile(path, kImageExtensions, &data, &result.error)) return result;
   std::string why;
-  std::optional<Texture> texture = DecodePng(data.Bytes(), &why);
+  std::optional<Texture> texture = DecodePng(data.bytes, &why);
   if (!texture) {
-    result.error = fmt::format("'{}': {}", data.file.string(), why);
+    result.error = fmt::format("'{}': {}", data.file, why);
     return result;
   }
   texture->name = std::string(path);
@@ -270,11 +264,11 @@ LoadResult<const JsonAsset> Resources::TryLoadJson(std::string_view path) {
   FileData data;
   if (!ReadAssetFile(path, kJsonExtensions, &data, &result.error)) return result;
   nlohmann::json value;
-  const std::string_view text(reinterpret_cast<const char*>(data.bytes.get()), data.size);
+  const std::string_view text(reinterpret_cast<const char*>(data.bytes.data()), data.bytes.size());
   if (JsonParseError error; !ParseJsonText(text, value, error)) {
     // A syntax error's message names its line; an overflowing number's does not.
     const std::string at = error.message.starts_with("parse error") ? "" : fmt::format(" (line {})", error.line);
-    result.error = fmt::format("'{}': {}{}", data.file.string(), error.message, at);
+    result.error = fmt::format("'{}': {}{}", data.file, error.message, at);
     return result;
   }
   result.asset = std::make_shared<const JsonAsset>(std::string(path), data.file, std::move(value));
@@ -296,7 +290,7 @@ LoadResult<const ModelAsset> Resources::TryLoadModel(std::string_view path) {
   LoadResult<const ModelAsset> result;
   FileData data;
   if (!ReadAssetFile(path, kModelExtensions, &data, &result.error)) return result;
-  result.asset = LoadGltfModel(data.Bytes(), std::string(path), data.file.string(), &result.error);
+  result.asset = LoadGltfModel(data.bytes, std::string(path), data.file, &result.error);
   if (result.asset) models_.emplace(std::string(path), result.asset);
   return result;
 }
