@@ -2,6 +2,7 @@
 
 #include "platform/audio/ogg_headers.h"
 #include "platform/audio/ogg_vorbis_length.h"
+#include "platform/audio/plain_wav.h"
 
 #include <fmt/format.h>
 #include <sndfile.h>
@@ -105,6 +106,7 @@ std::unique_ptr<SNDFILE, FileCloser> Open(MemoryReader& reader, SF_INFO& info, s
 }  // namespace
 
 std::optional<AudioClip> DecodeAudio(std::span<const std::uint8_t> data, std::string* error) {
+  if (AudioClip plain; DecodePlainWav(data, plain)) return plain;
   MemoryReader reader{data};
   SF_INFO info{};
   std::unique_ptr<SNDFILE, FileCloser> file = Open(reader, info, error);
