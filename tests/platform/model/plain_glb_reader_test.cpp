@@ -270,6 +270,7 @@ const Unusual kUnusual[] = {
        Replace(j, "\"translation\":[0.5,1,0.25]", "\"matrix\":[1,0,0,0,0,1,0,0,0,0,1,0,0.5,1,0.25,1],\"scale\":[2,2,2]");
      }, true},
     {"InvalidUtf8InAName", [](auto& j) { Replace(j, "Armature", "Arm\xC3ture"); }, false},
+    {"ControlByteLateInALongName", [](auto& j) { Replace(j, "Armature", "Armature of the quad\x1f"); }, false},
     {"EscapedName", [](auto& j) { Replace(j, "Armature", "Arm\\u00e4ture"); }, false},
     {"IntegerWrittenAsAFraction", [](auto& j) { Replace(j, "\"mesh\":0", "\"mesh\":0.0"); }, false},
     {"IntegerPast32Bits", [](auto& j) { Replace(j, "\"mesh\":0", "\"mesh\":4294967296"); }, false},
