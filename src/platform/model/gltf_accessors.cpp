@@ -56,7 +56,7 @@ struct Span {
   bool normalized = false;
 };
 
-Span Locate(const Source& source, int index, int components, const std::string& where) {
+Span Locate(const Source& source, int index, int components, const Place& where) {
   const tinygltf::Model& model = source.model;
   if (index < 0 || index >= static_cast<int>(model.accessors.size()))
     throw FileError(where, fmt::format("accessor {} does not exist", index));
@@ -163,13 +163,20 @@ bool AllFinite(const std::vector<float>& values) {
 
 }  // namespace
 
-size_t ElementCount(const Source& source, int accessor, const std::string& where) {
+std::string Place::Text() const {
+  std::string text = parent_ ? parent_->Text() : text_ ? *text_ : std::string();
+  if (key_) text += key_;
+  if (index_ >= 0) text += fmt::format("/{}", index_);
+  return text;
+}
+
+size_t ElementCount(const Source& source, int accessor, const Place& where) {
   if (accessor < 0 || accessor >= static_cast<int>(source.model.accessors.size()))
     throw FileError(where, fmt::format("accessor {} does not exist", accessor));
   return source.model.accessors[static_cast<size_t>(accessor)].count;
 }
 
-std::vector<float> ReadFloats(const Source& source, int accessor, int components, const std::string& where) {
+std::vector<float> ReadFloats(const Source& source, int accessor, int components, const Place& where) {
   const Span s = Locate(source, accessor, components, where);
   const size_t n = s.count * static_cast<size_t>(components);
   std::vector<float> out;
@@ -199,7 +206,7 @@ std::vector<float> ReadFloats(const Source& source, int accessor, int components
 }
 
 std::vector<std::uint32_t> ReadUints(const Source& source, int accessor, int components,
-                                     const std::string& where) {
+                                     const Place& where) {
   const Span s = Locate(source, accessor, components, where);
   if (s.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
       s.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
