@@ -7,6 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/audio_clip.h"
@@ -33,9 +38,10 @@ constexpr std::array<std::string_view, 2> kModelExtensions = {".glb", ".gltf"};
 
 constexpr std::uintmax_t kMaxFileBytes = 512u << 20;  // far above any asset; refuses a runaway file
 
-bool IsInside(const fs::path& file, const fs::path& root) {
-  fs::path rel = file.lexically_relative(root);
-  return !rel.empty() && *rel.begin() != ".." && rel != ".";
+// Both resolved: the file lies below the root, and is not the root itself.
+bool IsInside(std::string_view file, std::string_view root) {
+  if (file.size() <= root.size() || !file.starts_with(root)) return false;
+  return root.back() == '/' || file[root.size()] == '/';
 }
 
 std::string TriedList(std::string_view path, std::span<const std::string_view> extensions) {
@@ -74,62 +80,72 @@ bool Resources::ReadAssetFile(std::string_view path, std::span<const std::string
     *error = fmt::format("resource path '{}' refused: {}", PrintablePath(path), why);
     return false;
   }
-  std::error_code ec;
-  // Resolved on every load so that a root created or moved later is honoured.
-  const fs::path root = fs::canonical(root_, ec);
-  if (ec || !fs::is_directory(root, ec)) {
+  // Resolved on every load so that a root created or moved later is honoured. The paths are
+  // built in fixed buffers and a reused string: a load allocates nothing for them.
+  char root[PATH_MAX];
+  struct stat rootStatus {};
+  if (!realpath(root_.c_str(), root) || stat(root, &rootStatus) != 0 || !S_ISDIR(rootStatus.st_mode)) {
     *error = fmt::format("resource '{}' not found: content root '{}' is not a folder", path, root_.string());
     return false;
   }
+  const std::string_view rootText(root);
 
+  std::string& named = out->file;
   for (std::string_view ext : extensions) {
-    fs::path named = root_ / fmt::format("{}{}", path, ext);
-    fs::file_status status = fs::status(named, ec);
-    if (!fs::exists(status)) {
-      if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
-        *error = fmt::format("cannot read '{}': {}", named.string(), ec.message());
+    // As root_ / "path.ext" names it.
+    named.assign(root_.native());
+    if (!named.empty() && named.back() != '/') named += '/';
+    named.append(path);
+    named.append(ext);
+    struct stat status {};
+    if (stat(named.c_str(), &status) != 0) {
+      if (errno != ENOENT && errno != ENOTDIR) {
+        *error = fmt::format("cannot read '{}': {}", named, std::strerror(errno));
         return false;
       }
       continue;
     }
     // A link anywhere along the way may point out of the root: judge where the file really is.
-    fs::path real = fs::canonical(named, ec);
-    if (ec || !IsInside(real, root)) {
-      *error = fmt::format("resource path '{}' refused: '{}' resolves outside the content root", path,
-                           named.string());
+    char real[PATH_MAX];
+    if (!realpath(named.c_str(), real) || !IsInside(real, rootText)) {
+      *error = fmt::format("resource path '{}' refused: '{}' resolves outside the content root", path, named);
       return false;
     }
-    if (!fs::is_regular_file(status)) {
-      *error = fmt::format("'{}' is not a regular file", named.string());
+    if (!S_ISREG(status.st_mode)) {
+      *error = fmt::format("'{}' is not a regular file", named);
       return false;
     }
-    std::uintmax_t size = fs::file_size(real, ec);
-    if (ec) {
-      *error = fmt::format("cannot read '{}': {}", named.string(), ec.message());
-      return false;
-    }
+    const auto size = static_cast<std::uintmax_t>(status.st_size);
     if (size == 0) {
-      *error = fmt::format("'{}' is empty", named.string());
+      *error = fmt::format("'{}' is empty", named);
       return false;
     }
     if (size > kMaxFileBytes) {
-      *error = fmt::format("'{}' is too large ({} bytes)", named.string(), size);
+      *error = fmt::format("'{}' is too large ({} bytes)", named, size);
       return false;
     }
-    std::FILE* f = std::fopen(real.c_str(), "rb");
-    if (!f) {
-      *error = fmt::format("cannot read '{}': {}", named.string(), std::strerror(errno));
+    const int fd = open(real, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      *error = fmt::format("cannot read '{}': {}", named, std::strerror(errno));
       return false;
     }
     out->bytes.resize(size);
-    size_t got = std::fread(out->bytes.data(), 1, out->bytes.size(), f);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
+    size_t got = 0;
+    bool failed = false;
+    while (got < size) {
+      const ssize_t n = read(fd, out->bytes.data() + got, size - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failed = n < 0;
+        break;
+      }
+      got += static_cast<size_t>(n);
+    }
+    close(fd);
     if (failed || got != size) {
-      *error = fmt::format("cannot read '{}': read {} of {} bytes", named.string(), got, size);
+      *error = fmt::format("cannot read '{}': read {} of {} bytes", named, got, size);
       return false;
     }
-    out->file = std::move(named);
     return true;
   }
   *error = fmt::format("resource '{}' not found: tried {} in '{}'", path, TriedList(path, extensions),
@@ -146,7 +162,7 @@ LoadResult<AudioClip> Resources::TryLoadAudio(std::string_view path) {
   auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(data.bytes));
   std::optional<AudioClip> clip = decodeAudioOnUse_ ? DecodeAudioOnUse(bytes, &why) : DecodeAudio(*bytes, &why);
   if (!clip) {
-    result.error = fmt::format("'{}': {}", data.file.string(), why);
+    result.error = fmt::format("'{}': {}", data.file, why);
     return result;
   }
   clip->name = std::string(path);
@@ -163,7 +179,7 @@ LoadResult<Texture> Resources::TryLoadTexture(std::string_view path) {
   std::string why;
   std::optional<Texture> texture = DecodePng(data.bytes, &why);
   if (!texture) {
-    result.error = fmt::format("'{}': {}", data.file.string(), why);
+    result.error = fmt::format("'{}': {}", data.file, why);
     return result;
   }
   texture->name = std::string(path);
@@ -200,10 +216,10 @@ LoadResult<const JsonAsset> Resources::TryLoadJson(std::string_view path) {
   return result;
 }
 
-std::string Resources::JsonFault(const fs::path& file, const JsonParseError& error) {
+std::string Resources::JsonFault(std::string_view file, const JsonParseError& error) {
   // A syntax error's message names its line; an overflowing number's does not.
   const std::string at = error.message.starts_with("parse error") ? "" : fmt::format(" (line {})", error.line);
-  return fmt::format("'{}': {}{}", file.string(), error.message, at);
+  return fmt::format("'{}': {}{}", file, error.message, at);
 }
 
 template <class T>
@@ -220,7 +236,7 @@ LoadResult<const ModelAsset> Resources::TryLoadModel(std::string_view path) {
   LoadResult<const ModelAsset> result;
   FileData data;
   if (!ReadAssetFile(path, kModelExtensions, &data, &result.error)) return result;
-  result.asset = LoadGltfModel(data.bytes, std::string(path), data.file.string(), &result.error);
+  result.asset = LoadGltfModel(data.bytes, std::string(path), data.file, &result.error);
   if (result.asset) models_.Insert(path, result.asset);
   return result;
 }

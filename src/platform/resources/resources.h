@@ -90,7 +90,7 @@ class Resources {
   using Cache = ResourceCache<std::shared_ptr<T>>;
 
   struct FileData {
-    std::filesystem::path file;  // as named under the root, for messages
+    std::string file;  // as named under the root, for messages
     std::vector<std::uint8_t> bytes;
   };
   struct CachedTimeline {
@@ -100,8 +100,8 @@ class Resources {
   // Reads and parses a timeline file into `out`; false (with the problem) when it is no JSON.
   bool ReadTimeline(std::string_view path, CachedTimeline& out, std::vector<ContentProblem>& problems);
   // A JSON syntax fault as a load error naming the file.
-  static std::string JsonFault(const std::filesystem::path& file, const JsonParseError& error);
-  // Finds and reads the file for a path, or says why not.
+  static std::string JsonFault(std::string_view file, const JsonParseError& error);
+  // Finds and reads the file for a path, or says why not. `out`'s storage is reused.
   bool ReadAssetFile(std::string_view path, std::span<const std::string_view> extensions, FileData* out,
                      std::string* error) const;
   bool ReleaseAsset(const void* asset);

@@ -31,7 +31,7 @@ bool Resources::ReadTimeline(std::string_view path, CachedTimeline& out, std::ve
   }
   const std::string_view text(reinterpret_cast<const char*>(scratch_.bytes.data()), scratch_.bytes.size());
   std::shared_ptr<TimelineAsset> document = TimelinePool().Take();
-  document->Clear(path, scratch_.file.native());
+  document->Clear(path, scratch_.file);
   if (!document->ReadText(text)) {
     // Not one the text reader takes: the document reader reads it and says what is wrong.
     nlohmann::json value;
@@ -39,7 +39,7 @@ bool Resources::ReadTimeline(std::string_view path, CachedTimeline& out, std::ve
       problems.push_back({std::string(path), 0, "", JsonFault(scratch_.file, fault)});
       return false;
     }
-    document->Clear(path, scratch_.file.native());
+    document->Clear(path, scratch_.file);
     if (!document->ReadJson(value, out.problems)) document.reset();
   }
   out.document = std::move(document);
