@@ -6,6 +6,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -103,31 +104,53 @@ std::unique_ptr<SNDFILE, FileCloser> Open(MemoryReader& reader, SF_INFO& info, s
 
 }  // namespace
 
-std::optional<AudioClip> DecodeAudio(std::span<const std::uint8_t> data, std::string* error) {
+bool DecodeAudioInto(std::span<const std::uint8_t> data, AudioClip& clip, std::string* error) {
   MemoryReader reader{data};
   SF_INFO info{};
   std::unique_ptr<SNDFILE, FileCloser> file = Open(reader, info, error);
-  if (!file) return std::nullopt;
+  if (!file) return false;
 
-  AudioClip clip;
   clip.channels = info.channels;
   clip.frequency = info.samplerate;
-  // Read until the data ends rather than trusting the header's frame count.
+  clip.lengthSamples = 0;
+  clip.encoded.reset();
+  // Read until the data ends rather than trusting the header's frame count, straight into the
+  // clip's samples; the header's count only sizes them (with room for the last chunk).
   constexpr sf_count_t kChunkFrames = 4096;
-  std::vector<float> chunk(static_cast<size_t>(kChunkFrames) * info.channels);
+  const auto channels = static_cast<size_t>(info.channels);
+  std::vector<float>& samples = clip.samples;
+  samples.clear();
+  // A power of two, so that a clip recycled for the next sound seldom has to grow.
+  const size_t needed = (static_cast<size_t>(std::clamp<sf_count_t>(info.frames, 0, INT_MAX)) + kChunkFrames) * channels;
+  if (samples.capacity() < needed) samples.reserve(std::bit_ceil(needed));
   sf_count_t frames = 0;
   for (;;) {
-    sf_count_t n = sf_readf_float(file.get(), chunk.data(), kChunkFrames);
+    const size_t at = samples.size();
+    samples.resize(at + static_cast<size_t>(kChunkFrames) * channels);
+    const sf_count_t n = sf_readf_float(file.get(), samples.data() + at, kChunkFrames);
+    samples.resize(at + static_cast<size_t>(std::max<sf_count_t>(n, 0)) * channels);
     if (n <= 0) break;
-    if (frames + n > INT_MAX) return Fail(error, "audio decoding failed: too many sample frames");
-    clip.samples.insert(clip.samples.end(), chunk.begin(), chunk.begin() + n * info.channels);
+    if (frames + n > INT_MAX) {
+      Fail(error, "audio decoding failed: too many sample frames");
+      return false;
+    }
     frames += n;
   }
   if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
-    return Fail(error, fmt::format("audio decoding failed: {}", sf_strerror(file.get())));
+    Fail(error, fmt::format("audio decoding failed: {}", sf_strerror(file.get())));
+    return false;
   }
-  if (frames == 0) return Fail(error, "audio decoding failed: no sample frames");
+  if (frames == 0) {
+    Fail(error, "audio decoding failed: no sample frames");
+    return false;
+  }
   clip.lengthSamples = static_cast<int>(frames);
+  return true;
+}
+
+std::optional<AudioClip> DecodeAudio(std::span<const std::uint8_t> data, std::string* error) {
+  AudioClip clip;
+  if (!DecodeAudioInto(data, clip, error)) return std::nullopt;
   return clip;
 }
 

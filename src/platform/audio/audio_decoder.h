@@ -15,6 +15,9 @@ namespace engine {
 // Returns nothing for data that does not decode, or decodes to no sample frames; `error`, if given,
 // gets the decoder's reason (the caller adds the file name). The clip's name is left empty.
 std::optional<AudioClip> DecodeAudio(std::span<const std::uint8_t> data, std::string* error = nullptr);
+// The same, decoded over `clip` (its name left as it is, its samples' storage reused); after a
+// failure (false) its sound is not to be used.
+bool DecodeAudioInto(std::span<const std::uint8_t> data, AudioClip& clip, std::string* error = nullptr);
 
 // For an Ogg file that is whole (every page there, checksums good) and whose header gives its
 // length: a clip of that length without its samples, which DecodeSamples fills when they are

@@ -16,6 +16,7 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_decoder.h"
+#include "platform/audio/ogg_headers.h"
 #include "platform/content/json_parse.h"
 #include "platform/log/log.h"
 #include "platform/model/gltf_loader.h"
@@ -23,6 +24,7 @@
 #include "platform/render/sprite.h"
 #include "platform/render/texture.h"
 #include "platform/resources/json_asset.h"
+#include "platform/resources/recycler.h"
 #include "platform/resources/resource_path.h"
 
 namespace engine {
@@ -67,6 +69,12 @@ size_t DropUnused(Cache& cache) {
 template <class Cache>
 bool DropAsset(Cache& cache, const void* asset) {
   return cache.EraseIf([asset](const auto& entry) { return entry.second.get() == asset; }) > 0;
+}
+
+// Clips come back when released (a voice line ends): their samples' storage serves the next load.
+Recycler<AudioClip>& AudioPool() {
+  static auto* pool = new Recycler<AudioClip>([](AudioClip& clip) { clip.encoded.reset(); });
+  return *pool;
 }
 
 }  // namespace
@@ -156,17 +164,27 @@ bool Resources::ReadAssetFile(std::string_view path, std::span<const std::string
 LoadResult<AudioClip> Resources::TryLoadAudio(std::string_view path) {
   if (auto resident = Resident(audio_, path)) return {std::move(resident), {}};
   LoadResult<AudioClip> result;
-  FileData data;
-  if (!ReadAssetFile(path, kAudioExtensions, &data, &result.error)) return result;
+  if (!ReadAssetFile(path, kAudioExtensions, &scratch_, &result.error)) return result;
   std::string why;
-  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(data.bytes));
-  std::optional<AudioClip> clip = decodeAudioOnUse_ ? DecodeAudioOnUse(bytes, &why) : DecodeAudio(*bytes, &why);
-  if (!clip) {
-    result.error = fmt::format("'{}': {}", data.file, why);
+  std::shared_ptr<AudioClip> clip = AudioPool().Take();
+  bool decoded = false;
+  if (decodeAudioOnUse_ && OggStreamWhole(scratch_.bytes)) {
+    // Decoded when first mixed: the clip keeps the file's bytes.
+    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(scratch_.bytes));
+    scratch_.bytes.clear();
+    if (std::optional<AudioClip> lazy = DecodeAudioOnUse(std::move(bytes), &why)) {
+      *clip = std::move(*lazy);
+      decoded = true;
+    }
+  } else {
+    decoded = DecodeAudioInto(scratch_.bytes, *clip, &why);
+  }
+  if (!decoded) {
+    result.error = fmt::format("'{}': {}", scratch_.file, why);
     return result;
   }
-  clip->name = std::string(path);
-  result.asset = std::make_shared<AudioClip>(std::move(*clip));
+  clip->name.assign(path);
+  result.asset = std::move(clip);
   audio_.Insert(path, result.asset);
   return result;
 }
