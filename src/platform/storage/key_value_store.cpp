@@ -1,6 +1,8 @@
 #include "platform/storage/key_value_store.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include <set>
 
@@ -55,6 +57,16 @@ void SyncFolder(const fs::path& folder) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+// Writes a file's data to the disk; returns why that failed, or nothing.
+std::string SyncFile(const fs::path& file) {
+  int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return fmt::format("cannot open {}: {}", file.string(), std::strerror(errno));
+  std::string failure;
+  if (::fsync(fd) != 0) failure = fmt::format("cannot sync {}: {}", file.string(), std::strerror(errno));
+  ::close(fd);
+  return failure;
 }
 
 // Moves a damaged store file and its write-ahead log to the first free "<name>.corrupt-<n>" (the log
@@ -203,23 +215,27 @@ KeyValueStore::Outcome KeyValueStore::OpenFile() {
 }
 
 // Builds the new store under a temporary name and renames it into place, so that a crash during the
-// first start never leaves a half-made store where the next start would take it for damage.
+// first start never leaves a half-made store where the next start would take it for damage. Nobody
+// reads the temporary file before the rename, so SQLite need not sync its steps (nine syncs, half the
+// cost of a first start): the finished file is synced once, before the rename makes it the store.
 KeyValueStore::Outcome KeyValueStore::BuildNewFile() {
   fs::path temp = WithSuffix(file_, ".new");
   for (std::string_view companion : {"", "-journal", "-wal", "-shm"})
     RemoveIfPresent(WithSuffix(temp, companion));
   SqliteConnection fresh;
   int rc = fresh.Open(temp, /*create=*/true);
-  if (rc == SQLITE_OK) rc = fresh.Exec(SyncPragma(settings_.sync));
+  if (rc == SQLITE_OK) rc = fresh.Exec("PRAGMA synchronous = OFF");
   if (rc == SQLITE_OK) rc = fresh.Exec(JournalPragma(settings_.journal));
   if (rc == SQLITE_OK) rc = CreateSchema(fresh);
-  if (rc != SQLITE_OK) {
-    Outcome failed{Outcome::Unavailable, fmt::format("cannot create the store: {}", fresh.ErrorMessage())};
+  std::string failure = rc == SQLITE_OK ? std::string() : fresh.ErrorMessage();
+  if (rc == SQLITE_OK && fresh.Close() != SQLITE_OK) failure = "cannot close the new file";
+  if (failure.empty()) failure = SyncFile(temp);
+  if (!failure.empty()) {
     fresh.Close();
-    RemoveIfPresent(temp);
-    return failed;
+    for (std::string_view companion : {"", "-journal", "-wal", "-shm"})
+      RemoveIfPresent(WithSuffix(temp, companion));
+    return {Outcome::Unavailable, fmt::format("cannot create the store: {}", failure)};
   }
-  fresh.Close();
   std::error_code ec;
   fs::rename(temp, file_, ec);
   if (ec) return {Outcome::Unavailable, fmt::format("cannot create the store: {}", ec.message())};
@@ -389,6 +405,7 @@ std::optional<KeyValueStore::Value> KeyValueStore::Lookup(std::string_view key) 
 
 std::optional<KeyValueStore::Value> KeyValueStore::ReadStored(std::string_view key) const {
   if (!select_) return std::nullopt;
+  if (auto it = known_.find(key); it != known_.end()) return it->second;
   select_.BindText(1, key);
   int rc = select_.Step();
   std::optional<Value> value;
@@ -407,6 +424,7 @@ std::optional<KeyValueStore::Value> KeyValueStore::ReadStored(std::string_view k
     Log::Error("key-value store {}: cannot read \"{}\": {}", file_.string(), key, db_.ErrorMessage());
   }
   select_.Reset();
+  if (rc == SQLITE_ROW || rc == SQLITE_DONE) known_.emplace(std::string(key), value);
   return value;
 }
 
@@ -444,6 +462,8 @@ bool KeyValueStore::Commit() {
                pending_.size() + (cleared_ ? 1 : 0), message);
     return false;
   }
+  if (cleared_) known_.clear();
+  for (auto& [key, value] : pending_) known_.insert_or_assign(key, value);
   pending_.clear();
   cleared_ = false;
   return true;

@@ -111,6 +111,10 @@ class KeyValueStore {
   // sets cleared_, which hides every stored entry until the flush.
   std::map<std::string, std::optional<Value>, std::less<>> pending_;
   bool cleared_ = false;
+  // What the file holds for each key read or flushed so far (empty: absent). This connection is the
+  // file's only writer, so an entry stays true until the next flush updates it; reading a setting
+  // again costs a map lookup, not an SQLite read transaction.
+  mutable std::map<std::string, std::optional<Value>, std::less<>> known_;
   std::function<void(const StoreEvent&)> observer_;
 
   // Declared before the statements so that they are finalized first.
