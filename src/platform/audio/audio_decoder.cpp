@@ -120,15 +120,27 @@ bool DecodeAudioInto(std::span<const std::uint8_t> data, AudioClip& clip, std::s
   const auto channels = static_cast<size_t>(info.channels);
   std::vector<float>& samples = clip.samples;
   samples.clear();
-  // A power of two, so that a clip recycled for the next sound seldom has to grow.
-  const size_t needed = (static_cast<size_t>(std::clamp<sf_count_t>(info.frames, 0, INT_MAX)) + kChunkFrames) * channels;
-  if (samples.capacity() < needed) samples.reserve(std::bit_ceil(needed));
+  // Room for the header's count, believed only as far as the data could hold it (a byte a
+  // frame), as a power of two: a clip recycled for the next sound seldom has to grow.
+  const auto told = static_cast<size_t>(std::clamp<sf_count_t>(info.frames, 0, static_cast<sf_count_t>(data.size())));
+  if (samples.capacity() < told * channels) samples.reserve(std::bit_ceil(told * channels));
+  constexpr size_t kProbeFloats = 64;
   sf_count_t frames = 0;
   for (;;) {
     const size_t at = samples.size();
-    samples.resize(at + static_cast<size_t>(kChunkFrames) * channels);
-    const sf_count_t n = sf_readf_float(file.get(), samples.data() + at, kChunkFrames);
-    samples.resize(at + static_cast<size_t>(std::max<sf_count_t>(n, 0)) * channels);
+    sf_count_t chunk = std::min<sf_count_t>(kChunkFrames, static_cast<sf_count_t>((samples.capacity() - at) / channels));
+    sf_count_t n = 0;
+    if (chunk == 0 && channels <= kProbeFloats) {
+      // The room is full: whether the data goes on is learnt from one frame read aside.
+      float probe[kProbeFloats];
+      n = sf_readf_float(file.get(), probe, 1);
+      if (n > 0) samples.insert(samples.end(), probe, probe + channels);
+    } else {
+      chunk = chunk > 0 ? chunk : kChunkFrames;
+      samples.resize(at + static_cast<size_t>(chunk) * channels);
+      n = sf_readf_float(file.get(), samples.data() + at, chunk);
+      samples.resize(at + static_cast<size_t>(std::max<sf_count_t>(n, 0)) * channels);
+    }
     if (n <= 0) break;
     if (frames + n > INT_MAX) {
       Fail(error, "audio decoding failed: too many sample frames");

@@ -9,7 +9,9 @@
 //   std::shared_ptr<TimelineAsset> a = pool.Take();  // overwrite every field before use
 //
 // `drop` is called on an object as it returns: it must let go of whatever the object holds that
-// should not stay alive in the pool (other shared objects), and keep the rest.
+// should not stay alive in the pool (other shared objects), and keep the rest. With `worth`, Take
+// hands out the waiting object worth most (the one with the most storage, say) rather than the
+// last returned.
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -22,7 +24,8 @@ template <class T>
 class Recycler {
  public:
   using Drop = void (*)(T&);
-  explicit Recycler(Drop drop = nullptr) : drop_(drop) {
+  using Worth = size_t (*)(const T&);
+  explicit Recycler(Drop drop = nullptr, Worth worth = nullptr) : drop_(drop), worth_(worth) {
     free_.reserve(kReserve);
     blocks_.reserve(kReserve);
   }
@@ -34,8 +37,12 @@ class Recycler {
     {
       std::lock_guard lock(mutex_);
       if (!free_.empty()) {
-        object = free_.back();
-        free_.pop_back();
+        auto best = free_.end() - 1;
+        if (worth_)
+          for (auto it = free_.begin(); it != free_.end(); ++it)
+            if (worth_(**it) > worth_(**best)) best = it;
+        object = *best;
+        free_.erase(best);
       }
     }
     if (!object) object = new T();
@@ -99,6 +106,7 @@ class Recycler {
   }
 
   Drop drop_;
+  Worth worth_;
   mutable std::mutex mutex_;
   std::vector<T*> free_;
   std::vector<void*> blocks_;

@@ -71,9 +71,11 @@ bool DropAsset(Cache& cache, const void* asset) {
   return cache.EraseIf([asset](const auto& entry) { return entry.second.get() == asset; }) > 0;
 }
 
-// Clips come back when released (a voice line ends): their samples' storage serves the next load.
+// Clips come back when released (a voice line ends): their samples' storage serves the next load,
+// the largest first, so that short sounds recycled among the voices do not make a voice grow.
 Recycler<AudioClip>& AudioPool() {
-  static auto* pool = new Recycler<AudioClip>([](AudioClip& clip) { clip.encoded.reset(); });
+  static auto* pool = new Recycler<AudioClip>([](AudioClip& clip) { clip.encoded.reset(); },
+                                              [](const AudioClip& clip) { return clip.samples.capacity(); });
   return *pool;
 }
 
