@@ -1,17 +1,14 @@
 #include "platform/resources/resources.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/audio_clip.h"
@@ -23,7 +20,9 @@
 #include "platform/render/png_reader.h"
 #include "platform/render/sprite.h"
 #include "platform/render/texture.h"
+#include "platform/resources/file_bytes.h"
 #include "platform/resources/json_asset.h"
+#include "platform/resources/open_beneath.h"
 #include "platform/resources/recycler.h"
 #include "platform/resources/resource_path.h"
 
@@ -40,10 +39,9 @@ constexpr std::array<std::string_view, 2> kModelExtensions = {".glb", ".gltf"};
 
 constexpr std::uintmax_t kMaxFileBytes = 512u << 20;  // far above any asset; refuses a runaway file
 
-// Both resolved: the file lies below the root, and is not the root itself.
-bool IsInside(std::string_view file, std::string_view root) {
-  if (file.size() <= root.size() || !file.starts_with(root)) return false;
-  return root.back() == '/' || file[root.size()] == '/';
+bool IsInside(const fs::path& file, const fs::path& root) {
+  fs::path rel = file.lexically_relative(root);
+  return !rel.empty() && *rel.begin() != ".." && rel != ".";
 }
 
 std::string TriedList(std::string_view path, std::span<const std::string_view> extensions) {
@@ -81,6 +79,89 @@ Recycler<AudioClip>& AudioPool() {
 
 }  // namespace
 
+namespace {
+
+struct FdCloser {
+  int fd = -1;
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool SizeAcceptable(std::uintmax_t size, std::string_view named, std::string* error) {
+  if (size == 0) {
+    *error = fmt::format("'{}' is empty", named);
+    return false;
+  }
+  if (size > kMaxFileBytes) {
+    *error = fmt::format("'{}' is too large ({} bytes)", named, size);
+    return false;
+  }
+  return true;
+}
+
+// Reads `size` bytes from the open file into `bytes` (whose storage is reused).
+bool ReadWhole(int fd, size_t size, std::string_view named, FileBytes* bytes, std::string* error) {
+  bytes->resize(size);
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, bytes->data() + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got != size) {
+    *error = fmt::format("cannot read '{}': read {} of {} bytes", named, got, size);
+    return false;
+  }
+  return true;
+}
+
+enum class Probe { Missing, Read, Failed };
+
+// The file found without openat2's help: where its links really lead is judged from its
+// canonical path, which must lie in the canonical root.
+Probe ReadJudgedByPath(const fs::path& root, const std::string& named, std::string_view path, FileBytes* bytes,
+                       std::string* error) {
+  std::error_code ec;
+  const fs::path realRoot = fs::canonical(root, ec);
+  if (ec || !fs::is_directory(realRoot, ec)) {
+    *error = fmt::format("resource '{}' not found: content root '{}' is not a folder", path, root.string());
+    return Probe::Failed;
+  }
+  fs::file_status status = fs::status(named, ec);
+  if (!fs::exists(status)) {
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+      *error = fmt::format("cannot read '{}': {}", named, ec.message());
+      return Probe::Failed;
+    }
+    return Probe::Missing;
+  }
+  fs::path real = fs::canonical(named, ec);
+  if (ec || !IsInside(real, realRoot)) {
+    *error = fmt::format("resource path '{}' refused: '{}' resolves outside the content root", path, named);
+    return Probe::Failed;
+  }
+  if (!fs::is_regular_file(status)) {
+    *error = fmt::format("'{}' is not a regular file", named);
+    return Probe::Failed;
+  }
+  std::uintmax_t size = fs::file_size(real, ec);
+  if (ec) {
+    *error = fmt::format("cannot read '{}': {}", named, ec.message());
+    return Probe::Failed;
+  }
+  if (!SizeAcceptable(size, named, error)) return Probe::Failed;
+  FdCloser file{::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)};
+  if (file.fd < 0) {
+    *error = fmt::format("cannot read '{}': {}", named, std::strerror(errno));
+    return Probe::Failed;
+  }
+  return ReadWhole(file.fd, static_cast<size_t>(size), named, bytes, error) ? Probe::Read : Probe::Failed;
+}
+
+}  // namespace
+
 Resources::Resources(fs::path contentRoot) : root_(std::move(contentRoot)) {}
 Resources::~Resources() = default;
 
@@ -90,73 +171,43 @@ bool Resources::ReadAssetFile(std::string_view path, std::span<const std::string
     *error = fmt::format("resource path '{}' refused: {}", PrintablePath(path), why);
     return false;
   }
-  // Resolved on every load so that a root created or moved later is honoured. The paths are
-  // built in fixed buffers and a reused string: a load allocates nothing for them.
-  char root[PATH_MAX];
-  struct stat rootStatus {};
-  if (!realpath(root_.c_str(), root) || stat(root, &rootStatus) != 0 || !S_ISDIR(rootStatus.st_mode)) {
+  // Opened on every load so that a root created or moved later is honoured.
+  FdCloser root{::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  if (root.fd < 0) {
     *error = fmt::format("resource '{}' not found: content root '{}' is not a folder", path, root_.string());
     return false;
   }
-  const std::string_view rootText(root);
 
+  // The file as root_ / "path.ext" names it, in storage that is reused from load to load; the
+  // kernel is given the part below the root.
   std::string& named = out->file;
+  named.assign(root_.native());
+  if (!named.empty() && named.back() != '/') named += '/';
+  const size_t below = named.size();
   for (std::string_view ext : extensions) {
-    // As root_ / "path.ext" names it.
-    named.assign(root_.native());
-    if (!named.empty() && named.back() != '/') named += '/';
-    named.append(path);
-    named.append(ext);
-    struct stat status {};
-    if (stat(named.c_str(), &status) != 0) {
-      if (errno != ENOENT && errno != ENOTDIR) {
-        *error = fmt::format("cannot read '{}': {}", named, std::strerror(errno));
-        return false;
-      }
-      continue;
+    named.resize(below);
+    named.append(path).append(ext);
+    const BeneathOpen opened = OpenBeneath(root.fd, named.c_str() + below);
+    if (opened.what == Beneath::Missing) continue;
+    if (opened.what == Beneath::Unsure) {
+      // A link that leaves the root, or one written as an absolute path, or no openat2 at all.
+      const Probe probe = ReadJudgedByPath(root_, named, path, &out->bytes, error);
+      if (probe == Probe::Missing) continue;
+      return probe == Probe::Read;
     }
-    // A link anywhere along the way may point out of the root: judge where the file really is.
-    char real[PATH_MAX];
-    if (!realpath(named.c_str(), real) || !IsInside(real, rootText)) {
-      *error = fmt::format("resource path '{}' refused: '{}' resolves outside the content root", path, named);
-      return false;
-    }
-    if (!S_ISREG(status.st_mode)) {
-      *error = fmt::format("'{}' is not a regular file", named);
-      return false;
-    }
-    const auto size = static_cast<std::uintmax_t>(status.st_size);
-    if (size == 0) {
-      *error = fmt::format("'{}' is empty", named);
-      return false;
-    }
-    if (size > kMaxFileBytes) {
-      *error = fmt::format("'{}' is too large ({} bytes)", named, size);
-      return false;
-    }
-    const int fd = open(real, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    FdCloser file{opened.fd};
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) {
       *error = fmt::format("cannot read '{}': {}", named, std::strerror(errno));
       return false;
     }
-    out->bytes.resize(size);
-    size_t got = 0;
-    bool failed = false;
-    while (got < size) {
-      const ssize_t n = read(fd, out->bytes.data() + got, size - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        failed = n < 0;
-        break;
-      }
-      got += static_cast<size_t>(n);
-    }
-    close(fd);
-    if (failed || got != size) {
-      *error = fmt::format("cannot read '{}': read {} of {} bytes", named, got, size);
+    if (!S_ISREG(info.st_mode)) {
+      *error = fmt::format("'{}' is not a regular file", named);
       return false;
     }
-    return true;
+    const auto size = static_cast<std::uintmax_t>(info.st_size);
+    if (!SizeAcceptable(size, named, error)) return false;
+    return ReadWhole(file.fd, static_cast<size_t>(size), named, &out->bytes, error);
   }
   *error = fmt::format("resource '{}' not found: tried {} in '{}'", path, TriedList(path, extensions),
                        root_.string());
@@ -172,8 +223,7 @@ LoadResult<AudioClip> Resources::TryLoadAudio(std::string_view path) {
   bool decoded = false;
   if (decodeAudioOnUse_ && OggStreamWhole(scratch_.bytes)) {
     // Decoded when first mixed: the clip keeps the file's bytes.
-    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(scratch_.bytes));
-    scratch_.bytes.clear();
+    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(scratch_.bytes.begin(), scratch_.bytes.end());
     if (std::optional<AudioClip> lazy = DecodeAudioOnUse(std::move(bytes), &why)) {
       *clip = std::move(*lazy);
       decoded = true;

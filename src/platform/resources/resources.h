@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/content/content_problem.h"
+#include "platform/resources/file_bytes.h"
 #include "platform/resources/load_result.h"
 #include "platform/resources/resource_cache.h"
 
@@ -91,7 +92,7 @@ class Resources {
 
   struct FileData {
     std::string file;  // as named under the root, for messages
-    std::vector<std::uint8_t> bytes;
+    FileBytes bytes;
   };
   struct CachedTimeline {
     std::shared_ptr<const TimelineAsset> document;  // null: JSON, but not a usable timeline
