@@ -1,6 +1,7 @@
 #include "platform/audio/audio_decoder.h"
 
 #include "platform/audio/ogg_headers.h"
+#include "platform/audio/plain_wav_reader.h"
 #include "platform/audio/ogg_vorbis_length.h"
 
 #include <fmt/format.h>
@@ -106,6 +107,11 @@ std::unique_ptr<SNDFILE, FileCloser> Open(MemoryReader& reader, SF_INFO& info, s
 }  // namespace
 
 bool DecodeAudioInto(std::span<const std::uint8_t> data, AudioClip& clip, std::string* error) {
+  // The plain PCM WAV files voices are need not open libsndfile, which allocates as it opens.
+  return ReadPlainWav(data, clip) || DecodeAudioByLibrary(data, clip, error);
+}
+
+bool DecodeAudioByLibrary(std::span<const std::uint8_t> data, AudioClip& clip, std::string* error) {
   MemoryReader reader{data};
   SF_INFO info{};
   std::unique_ptr<SNDFILE, FileCloser> file = Open(reader, info, error);
