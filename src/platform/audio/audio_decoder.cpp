@@ -1,8 +1,8 @@
 #include "platform/audio/audio_decoder.h"
 
 #include "platform/audio/ogg_headers.h"
-#include "platform/audio/plain_wav_reader.h"
 #include "platform/audio/ogg_vorbis_length.h"
+#include "platform/audio/plain_wav.h"
 
 #include <fmt/format.h>
 #include <sndfile.h>
@@ -108,7 +108,11 @@ std::unique_ptr<SNDFILE, FileCloser> Open(MemoryReader& reader, SF_INFO& info, s
 
 bool DecodeAudioInto(std::span<const std::uint8_t> data, AudioClip& clip, std::string* error) {
   // The plain PCM WAV files voices are need not open libsndfile, which allocates as it opens.
-  return ReadPlainWav(data, clip) || DecodeAudioByLibrary(data, clip, error);
+  if (DecodePlainWav(data, clip)) {
+    clip.encoded.reset();
+    return true;
+  }
+  return DecodeAudioByLibrary(data, clip, error);
 }
 
 bool DecodeAudioByLibrary(std::span<const std::uint8_t> data, AudioClip& clip, std::string* error) {

@@ -1,7 +1,7 @@
 #pragma once
 // Audio decoding through libsndfile: WAV, Ogg (Vorbis or Opus) and FLAC, recognised from the data
 // rather than the file name (plain 16-bit PCM WAV files by a reader of our own in front of it,
-// plain_wav_reader.h). Samples come out as floats in [-1, 1], channels interleaved.
+// plain_wav.h). Samples come out as floats in [-1, 1], channels interleaved.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,7 +19,7 @@ std::optional<AudioClip> DecodeAudio(std::span<const std::uint8_t> data, std::st
 // The same, decoded over `clip` (its name left as it is, its samples' storage reused); after a
 // failure (false) its sound is not to be used.
 bool DecodeAudioInto(std::span<const std::uint8_t> data, AudioClip& clip, std::string* error = nullptr);
-// The same through libsndfile alone, without the reader of plain WAV files (plain_wav_reader.h)
+// The same through libsndfile alone, without the reader of plain WAV files (plain_wav.h)
 // that DecodeAudioInto tries first: what that reader must agree with.
 bool DecodeAudioByLibrary(std::span<const std::uint8_t> data, AudioClip& clip, std::string* error = nullptr);
 

@@ -1,5 +1,6 @@
 #include "platform/model/json_cursor.h"
 
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstring>
@@ -29,6 +30,19 @@ int Utf8Length(const unsigned char* p, const unsigned char* end) {
 }
 
 bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+// The bytes among eight of a string that need a closer look (a quote, a backslash, a control or
+// a non-ASCII byte) as the high bit of each; the lowest one set is exact. Bit tricks on one word:
+// names are most of a document's strings.
+std::uint64_t Unplain(const unsigned char* p) {
+  static_assert(std::endian::native == std::endian::little, "the first byte of the word is its lowest");
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  auto zeroByte = [&](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+  const std::uint64_t control = (w - 0x20 * kOnes) & ~w & kHigh;  // a byte below 0x20
+  return (w & kHigh) | control | zeroByte(w ^ ('"' * kOnes)) | zeroByte(w ^ ('\\' * kOnes));
+}
 
 }  // namespace
 
@@ -103,7 +117,18 @@ std::string_view JsonCursor::ScanString() {
   const auto* p = reinterpret_cast<const unsigned char*>(p_ + 1);
   const auto* end = reinterpret_cast<const unsigned char*>(end_);
   const auto* start = p;
-  while (p < end && *p != '"') {
+  while (true) {
+    if (end - p >= 8) {
+      const std::uint64_t look = Unplain(p);
+      if (look == 0) {
+        p += 8;
+        continue;
+      }
+      p += std::countr_zero(look) / 8;
+    } else if (p == end) {
+      break;
+    }
+    if (*p == '"') break;
     if (*p == '\\' || *p < 0x20) return Fail(), std::string_view();
     if (*p < 0x80) {
       ++p;

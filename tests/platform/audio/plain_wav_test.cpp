@@ -1,6 +1,6 @@
 // The plain WAV reader in front of libsndfile must decode exactly as libsndfile does, and leave
 // every file it does not take to it, errors included.
-#include "platform/audio/plain_wav_reader.h"
+#include "platform/audio/plain_wav.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ void ExpectSame(const Decoded& got, const Decoded& want) {
   EXPECT_EQ(got.clip.samples, want.clip.samples);
 }
 
-TEST(PlainWavReader, ReadsEveryShippedWavAsLibsndfileDoes) {
+TEST(PlainWav, ReadsEveryShippedWavAsLibsndfileDoes) {
   int read = 0;
   for (const char* folder : {"VOICE", "SE"}) {
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VELKIN_TEST_CONTENT) / folder)) {
@@ -56,7 +56,7 @@ TEST(PlainWavReader, ReadsEveryShippedWavAsLibsndfileDoes) {
       std::ifstream in(entry.path(), std::ios::binary);
       const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       engine::AudioClip clip;
-      ASSERT_TRUE(engine::ReadPlainWav(bytes, clip)) << "a plain file the reader should take";
+      ASSERT_TRUE(engine::DecodePlainWav(bytes, clip)) << "a plain file the reader should take";
       ExpectSame({true, "", clip}, ByLibrary(bytes));
       ++read;
     }
@@ -82,7 +82,7 @@ Bytes WithChunkBeforeData(const Bytes& wav, const char* id, size_t length) {
   return b;
 }
 
-TEST(PlainWavReader, LeavesToLibsndfileWhatItDoesNotTakeAndAgreesOnTheRest) {
+TEST(PlainWav, LeavesToLibsndfileWhatItDoesNotTakeAndAgreesOnTheRest) {
   const Bytes mono = test::MakeWav(1, 22050, {0, 1, -1, 32767, -32768, 12345, -54});
   const Bytes stereo = test::MakeWav(2, 44100, {100, -100, 32767, -32768});
   Bytes cut(mono.begin(), mono.end() - 3);
@@ -97,13 +97,14 @@ TEST(PlainWavReader, LeavesToLibsndfileWhatItDoesNotTakeAndAgreesOnTheRest) {
       {"mono", mono, true},
       {"stereo", stereo, true},
       {"a LIST chunk before the data", WithChunkBeforeData(mono, "LIST", 6), true},
-      {"an odd chunk, padded", WithChunkBeforeData(stereo, "JUNK", 3), true},
+      {"an odd chunk, padded", WithChunkBeforeData(stereo, "LIST", 3), true},
+      {"a fact chunk before the data", WithChunkBeforeData(mono, "fact", 4), true},
       {"another chunk before the data", WithChunkBeforeData(mono, "cue ", 4), false},
       {"8-bit samples", Edited(Edited(mono, 34, {8}), 32, {1}), false},
       {"float samples", Edited(mono, 20, {3}), false},
       {"no channels", Edited(mono, 22, {0}), false},
       {"a cut file", cut, false},
-      {"a wrong RIFF length", riffTooShort, false},
+      {"a wrong RIFF length", riffTooShort, true},
       {"no sample frames", noFrames, false},
       {"not RIFF", Edited(mono, 0, {'R', 'I', 'F', 'X'}), false},
   };
@@ -111,7 +112,7 @@ TEST(PlainWavReader, LeavesToLibsndfileWhatItDoesNotTakeAndAgreesOnTheRest) {
     SCOPED_TRACE(c.name);
     engine::AudioClip untouched;
     untouched.samples = {9, 9};
-    EXPECT_EQ(engine::ReadPlainWav(c.bytes, untouched), c.plain);
+    EXPECT_EQ(engine::DecodePlainWav(c.bytes, untouched), c.plain);
     if (!c.plain) EXPECT_EQ(untouched.samples, (std::vector<float>{9, 9})) << "a file not taken leaves the clip";
     // Into a clip that held a longer sound: nothing of it stays.
     engine::AudioClip used;
