@@ -1,5 +1,6 @@
 #include "platform/audio/plain_wav.h"
 
+#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -43,6 +44,9 @@ bool DecodePlainWav(std::span<const std::uint8_t> data, AudioClip& clip) {
       if (frames > INT_MAX) return false;
       const std::uint8_t* in = data.data() + body;
       const size_t count = frames * static_cast<size_t>(channels);
+      // Within a recycled clip's storage when it has room, else grown to a power of two, so that
+      // the next sound recycled into it seldom has to grow it again.
+      if (clip.samples.capacity() < count) clip.samples.reserve(std::bit_ceil(count));
       clip.samples.resize(count);
       for (size_t i = 0; i < count; ++i) {
         const auto s = static_cast<std::int16_t>(Le16(in + i * 2));
