@@ -299,8 +299,12 @@ struct Converter {
         for (size_t i = 0; i < count; ++i) idx[i] = static_cast<std::uint32_t>(i);
       }
       if (idx.size() % 3 != 0) throw FileError(pat + "/indices", "the index count is not a multiple of 3");
-      for (std::uint32_t i : idx)
-        if (i >= count) throw FileError(pat + "/indices", fmt::format("index {} is past the {} vertices", i, count));
+      std::uint32_t highest = 0;  // a reduction the compiler vectorises; the culprit is looked up on failure
+      for (std::uint32_t i : idx) highest = std::max(highest, i);
+      if (!idx.empty() && highest >= count) {
+        const std::uint32_t i = *std::find_if(idx.begin(), idx.end(), [&](std::uint32_t k) { return k >= count; });
+        throw FileError(pat + "/indices", fmt::format("index {} is past the {} vertices", i, count));
+      }
 
       const auto base = static_cast<std::uint32_t>(g->vertices.size());
       GrowFor(g->vertices, count);
@@ -342,7 +346,10 @@ struct Converter {
       }
       Submesh sub{static_cast<std::uint32_t>(g->indices.size()), static_cast<std::uint32_t>(idx.size())};
       GrowFor(g->indices, idx.size());
-      for (std::uint32_t i : idx) g->indices.push_back(base + i);
+      const size_t firstIndex = g->indices.size();
+      g->indices.resize(firstIndex + idx.size());
+      std::uint32_t* to = g->indices.data() + firstIndex;
+      for (size_t k = 0; k < idx.size(); ++k) to[k] = base + idx[k];
       g->submeshes.push_back(sub);
       mesh.materials.push_back(MaterialOf(prim.material, skinned));
     }
