@@ -60,6 +60,8 @@ Engine* Engine::Current() { return g_current; }
 Engine::Engine(EngineOptions options) : options_(options) {
   if (g_current) throw std::logic_error("only one engine may exist at a time");
   g_current = this;
+  CurrentSlots::objects = &objects_;
+  CurrentSlots::components = &components_;
   time_.SetTargetFrameRate(options_.targetFrameRate);
   tweens_ = std::make_unique<TweenRunner>([this] { return time_.Seconds(); });
   refreshChildren_.reserve(256);  // deeper than any shipped hierarchy: activation never grows it
@@ -76,6 +78,8 @@ Engine::~Engine() {
   perFrame_.OnCompleted();
   late_.OnCompleted();
   tweens_.reset();
+  CurrentSlots::objects = nullptr;
+  CurrentSlots::components = nullptr;
   g_current = nullptr;
 }
 
@@ -356,7 +360,7 @@ void Engine::RunUpdates(bool late) {
   const size_t count = all_.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = all_[i];
-    if (!c || !c->started_ || !c->IsActiveAndEnabled()) continue;
+    if (!c || (late ? c->noLateUpdate_ : c->noUpdate_) || !c->started_ || !c->IsActiveAndEnabled()) continue;
     if (late) {
       GuardedStep(*c, "OnLateUpdate", [&] { c->OnLateUpdate(); });
     } else {

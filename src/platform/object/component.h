@@ -61,8 +61,10 @@ class Component {
   virtual void OnCreate() {}
   virtual void OnEnable() {}
   virtual void OnFirstFrame() {}
-  virtual void OnUpdate() {}
-  virtual void OnLateUpdate() {}
+  // The base steps only note that the type has none, so the frame loop stops calling them. An
+  // override never calls these.
+  virtual void OnUpdate() { noUpdate_ = true; }
+  virtual void OnLateUpdate() { noLateUpdate_ = true; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool paused) {}
@@ -81,6 +83,8 @@ class Component {
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool markedForDestroy_ = false;
   bool awaitingBatch_ = false;  // its creation step waits for the end of a creation batch
+  bool noUpdate_ = false;       // the type has no OnUpdate / OnLateUpdate of its own
+  bool noLateUpdate_ = false;
   CompositeSubscription owned_;
 };
 

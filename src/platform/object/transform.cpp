@@ -79,14 +79,12 @@ glm::vec3 Transform::LossyScale() const {
 
 void Transform::SetPosition(const glm::vec3& world) {
   Object* p = parent_.Get();
-  localPosition_ = p ? glm::vec3(p->GetTransform().WorldToLocal() * glm::vec4(world, 1)) : world;
-  Touch();
+  Store(localPosition_, p ? glm::vec3(p->GetTransform().WorldToLocal() * glm::vec4(world, 1)) : world);
 }
 
 void Transform::SetRotation(const glm::quat& world) {
   Object* p = parent_.Get();
-  localRotation_ = glm::normalize(p ? glm::inverse(p->GetTransform().Rotation()) * world : world);
-  Touch();
+  Store(localRotation_, glm::normalize(p ? glm::inverse(p->GetTransform().Rotation()) * world : world));
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
