@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libfmt-dev nlohmann-json3-dev libglm-dev libutfcpp-dev libcli11-dev
-  libsqlite3-dev libspng-dev libdeflate-dev libpng-dev libsndfile1-dev
+  libsqlite3-dev libspng-dev libdeflate-dev libpng-dev libsndfile1-dev libvorbis-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm-dev
   libfreetype-dev fonts-noto-cjk libtinygltf-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,6 +1,7 @@
 #include "platform/audio/audio_decoder.h"
 
 #include "platform/audio/ogg_headers.h"
+#include "platform/audio/ogg_vorbis_length.h"
 
 #include <fmt/format.h>
 #include <sndfile.h>
@@ -134,6 +135,15 @@ std::optional<AudioClip> DecodeAudio(std::span<const std::uint8_t> data, std::st
 std::optional<AudioClip> DecodeAudioOnUse(std::shared_ptr<const std::vector<std::uint8_t>> data, std::string* error) {
   if (!data) return Fail(error, "audio decoding failed: no data");
   if (OggStreamWhole(*data)) {
+    // Most whole Vorbis files tell their length from their pages, without the decoder's set-up.
+    if (std::optional<OggVorbisLength> length = ReadOggVorbisLength(*data); length && length->frames <= INT_MAX) {
+      AudioClip clip;
+      clip.channels = length->channels;
+      clip.frequency = length->rate;
+      clip.lengthSamples = static_cast<int>(length->frames);
+      clip.encoded = std::move(data);
+      return clip;
+    }
     MemoryReader reader{*data};
     SF_INFO info{};
     std::unique_ptr<SNDFILE, FileCloser> file = Open(reader, info, error);

@@ -36,7 +36,8 @@ struct ContentLibrary::Document {
   std::string file;
   std::string text;
   Json json;
-  std::unique_ptr<JsonLines> lines;
+  // Where each value starts, found only when a problem is reported: a clean build never needs it.
+  mutable std::unique_ptr<JsonLines> lines;
   bool ok = false;
 };
 
@@ -55,7 +56,8 @@ ContentLibrary::~ContentLibrary() = default;
 std::vector<ContentProblem> ContentLibrary::TakeProblems() { return std::exchange(problems_, {}); }
 
 void ContentLibrary::Report(const Document& doc, const std::string& pointer, std::string message) {
-  ContentProblem p{doc.file, doc.lines ? doc.lines->LineOf(pointer) : 0, pointer, std::move(message)};
+  if (!doc.lines) doc.lines = std::make_unique<JsonLines>(doc.text);
+  ContentProblem p{doc.file, doc.lines->LineOf(pointer), pointer, std::move(message)};
   Log::Error("{}", p.ToString());
   problems_.push_back(std::move(p));
 }
@@ -75,7 +77,6 @@ const ContentLibrary::Document* ContentLibrary::Load(const std::filesystem::path
   std::ostringstream ss;
   ss << in.rdbuf();
   doc->text = ss.str();
-  doc->lines = std::make_unique<JsonLines>(doc->text);
   JsonParseError parseError;
   if (ParseJsonText(doc->text, doc->json, parseError)) {
     doc->ok = true;

@@ -54,7 +54,8 @@ struct Span {
   bool normalized = false;
 };
 
-Span Locate(const tinygltf::Model& model, int index, int components, const std::string& where) {
+Span Locate(const Source& source, int index, int components, const std::string& where) {
+  const tinygltf::Model& model = source.model;
   if (index < 0 || index >= static_cast<int>(model.accessors.size()))
     throw FileError(where, fmt::format("accessor {} does not exist", index));
   const tinygltf::Accessor& a = model.accessors[static_cast<size_t>(index)];
@@ -74,9 +75,9 @@ Span Locate(const tinygltf::Model& model, int index, int components, const std::
     throw FileError(at, fmt::format("buffer view {} does not exist", a.bufferView));
   const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(a.bufferView)];
   const std::string viewAt = fmt::format("/bufferViews/{}", a.bufferView);
-  if (view.buffer < 0 || view.buffer >= static_cast<int>(model.buffers.size()))
+  if (view.buffer < 0 || view.buffer >= static_cast<int>(source.buffers.size()))
     throw FileError(viewAt, fmt::format("buffer {} does not exist", view.buffer));
-  const std::vector<unsigned char>& bytes = model.buffers[static_cast<size_t>(view.buffer)].data;
+  const std::span<const std::uint8_t> bytes = source.buffers[static_cast<size_t>(view.buffer)];
   if (view.byteOffset > bytes.size() || view.byteLength > bytes.size() - view.byteOffset)
     throw FileError(viewAt, "the view lies outside its buffer");
   const size_t element = static_cast<size_t>(s.componentBytes) * static_cast<size_t>(components);
@@ -134,14 +135,14 @@ bool AllFinite(const std::vector<float>& values) {
 
 }  // namespace
 
-size_t ElementCount(const tinygltf::Model& model, int accessor, const std::string& where) {
-  if (accessor < 0 || accessor >= static_cast<int>(model.accessors.size()))
+size_t ElementCount(const Source& source, int accessor, const std::string& where) {
+  if (accessor < 0 || accessor >= static_cast<int>(source.model.accessors.size()))
     throw FileError(where, fmt::format("accessor {} does not exist", accessor));
-  return model.accessors[static_cast<size_t>(accessor)].count;
+  return source.model.accessors[static_cast<size_t>(accessor)].count;
 }
 
-std::vector<float> ReadFloats(const tinygltf::Model& model, int accessor, int components, const std::string& where) {
-  const Span s = Locate(model, accessor, components, where);
+std::vector<float> ReadFloats(const Source& source, int accessor, int components, const std::string& where) {
+  const Span s = Locate(source, accessor, components, where);
   std::vector<float> out(s.count * static_cast<size_t>(components), 0.0f);
   if (!s.data) return out;
   if (s.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) {
@@ -165,9 +166,9 @@ std::vector<float> ReadFloats(const tinygltf::Model& model, int accessor, int co
   return out;
 }
 
-std::vector<std::uint32_t> ReadUints(const tinygltf::Model& model, int accessor, int components,
+std::vector<std::uint32_t> ReadUints(const Source& source, int accessor, int components,
                                      const std::string& where) {
-  const Span s = Locate(model, accessor, components, where);
+  const Span s = Locate(source, accessor, components, where);
   if (s.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
       s.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
       s.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)

@@ -5,6 +5,7 @@
 #include <tiny_gltf.h>
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,12 +18,19 @@ struct FileError : std::runtime_error {
   std::string where;
 };
 
+// The document and the bytes of each of its buffers: the model's own, or the file's binary chunk
+// when the plain reader left them there.
+struct Source {
+  const tinygltf::Model& model;
+  std::vector<std::span<const std::uint8_t>> buffers;
+};
+
 // The accessor's elements as floats (normalised integers mapped to 0..1 or -1..1), `components`
 // per element; the accessor must have that many components.
-std::vector<float> ReadFloats(const tinygltf::Model& model, int accessor, int components, const std::string& where);
+std::vector<float> ReadFloats(const Source& source, int accessor, int components, const std::string& where);
 // Unsigned integer elements (indices, joint numbers), `components` per element.
-std::vector<std::uint32_t> ReadUints(const tinygltf::Model& model, int accessor, int components,
+std::vector<std::uint32_t> ReadUints(const Source& source, int accessor, int components,
                                      const std::string& where);
-size_t ElementCount(const tinygltf::Model& model, int accessor, const std::string& where);
+size_t ElementCount(const Source& source, int accessor, const std::string& where);
 
 }  // namespace engine::gltf

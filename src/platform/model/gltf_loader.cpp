@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/model/gltf_accessors.h"
+#include "platform/model/plain_glb_reader.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_geometry.h"
 #include "platform/render/png_reader.h"
@@ -86,6 +87,7 @@ void CheckGlbHeader(std::span<const std::uint8_t> b) {
 }
 
 struct Converter {
+  const gltf::Source& source;
   const tinygltf::Model& in;
   ModelAsset& out;
   std::map<int, std::shared_ptr<Texture>> textures;  // by glTF image index
@@ -268,7 +270,7 @@ struct Converter {
       if (positionAccessor < 0) throw FileError(pat + "/attributes", "a primitive needs POSITION");
       if (attr("JOINTS_1") >= 0) throw FileError(pat + "/attributes/JOINTS_1", "more than 4 joint influences a vertex");
       const std::string aat = pat + "/attributes/";
-      const std::vector<float> pos = ReadFloats(in, positionAccessor, 3, aat + "POSITION");
+      const std::vector<float> pos = ReadFloats(source, positionAccessor, 3, aat + "POSITION");
       const size_t count = pos.size() / 3;
       auto sized = [&](std::vector<float> v, int comps, const char* name) {
         if (v.size() != count * static_cast<size_t>(comps))
@@ -277,21 +279,21 @@ struct Converter {
       };
       std::vector<float> normals, uvs, weights;
       std::vector<std::uint32_t> joints;
-      if (attr("NORMAL") >= 0) normals = sized(ReadFloats(in, attr("NORMAL"), 3, aat + "NORMAL"), 3, "NORMAL");
-      if (attr("TEXCOORD_0") >= 0) uvs = sized(ReadFloats(in, attr("TEXCOORD_0"), 2, aat + "TEXCOORD_0"), 2, "TEXCOORD_0");
+      if (attr("NORMAL") >= 0) normals = sized(ReadFloats(source, attr("NORMAL"), 3, aat + "NORMAL"), 3, "NORMAL");
+      if (attr("TEXCOORD_0") >= 0) uvs = sized(ReadFloats(source, attr("TEXCOORD_0"), 2, aat + "TEXCOORD_0"), 2, "TEXCOORD_0");
       const bool skinned = attr("JOINTS_0") >= 0;
       if (skinned != (attr("WEIGHTS_0") >= 0)) throw FileError(aat, "JOINTS_0 and WEIGHTS_0 come together");
       if (skinned) {
-        joints = ReadUints(in, attr("JOINTS_0"), 4, aat + "JOINTS_0");
+        joints = ReadUints(source, attr("JOINTS_0"), 4, aat + "JOINTS_0");
         if (joints.size() != count * 4) throw FileError(aat + "JOINTS_0", "one joint set a vertex is needed");
-        weights = sized(ReadFloats(in, attr("WEIGHTS_0"), 4, aat + "WEIGHTS_0"), 4, "WEIGHTS_0");
+        weights = sized(ReadFloats(source, attr("WEIGHTS_0"), 4, aat + "WEIGHTS_0"), 4, "WEIGHTS_0");
         g->skinned = true;
       } else if (g->skinned) {
         throw FileError(aat, "every primitive of a skinned mesh needs joints");
       }
       std::vector<std::uint32_t> idx;
       if (prim.indices >= 0) {
-        idx = ReadUints(in, prim.indices, 1, pat + "/indices");
+        idx = ReadUints(source, prim.indices, 1, pat + "/indices");
       } else {
         idx.resize(count);
         for (size_t i = 0; i < count; ++i) idx[i] = static_cast<std::uint32_t>(i);
@@ -330,7 +332,7 @@ struct Converter {
         for (const char* key : {"POSITION", "NORMAL"}) {
           auto it = target.find(key);
           if (it == target.end()) continue;
-          const std::vector<float> d = ReadFloats(in, it->second, 3, tat + key);
+          const std::vector<float> d = ReadFloats(source, it->second, 3, tat + key);
           if (d.size() != count * 3) throw FileError(tat + key, "one offset a vertex is needed");
           for (size_t v = 0; v < count; ++v) {
             BlendShapeDelta& delta = g->blendShapeDeltas[(base + v) * targets + k];
@@ -390,7 +392,7 @@ struct Converter {
     }
     skin.inverseBind.assign(skin.joints.size(), glm::mat4(1.0f));
     if (src.inverseBindMatrices >= 0) {
-      const std::vector<float> m = ReadFloats(in, src.inverseBindMatrices, 16, at + "/inverseBindMatrices");
+      const std::vector<float> m = ReadFloats(source, src.inverseBindMatrices, 16, at + "/inverseBindMatrices");
       if (m.size() != skin.joints.size() * 16) throw FileError(at + "/inverseBindMatrices", "one matrix a joint is needed");
       for (size_t j = 0; j < skin.joints.size(); ++j) skin.inverseBind[j] = MeshMatrix(glm::make_mat4(&m[j * 16]));
     }
@@ -443,17 +445,17 @@ struct Converter {
       else if (s.interpolation == "STEP") out_.interpolation = Interpolation::Step;
       else if (s.interpolation == "CUBICSPLINE") out_.interpolation = Interpolation::CubicSpline;
       else throw FileError(sat + "/interpolation", fmt::format("unsupported interpolation \"{}\"", s.interpolation));
-      out_.times = ReadFloats(in, s.input, 1, sat + "/input");
+      out_.times = ReadFloats(source, s.input, 1, sat + "/input");
       if (out_.times.empty()) throw FileError(sat + "/input", "a sampler needs at least one key");
       for (size_t k = 0; k < out_.times.size(); ++k)
         if (out_.times[k] < 0 || (k > 0 && out_.times[k] <= out_.times[k - 1]))
           throw FileError(sat + "/input", "key times must rise from 0 or later");
       const size_t perKey = out_.interpolation == Interpolation::CubicSpline ? 3 : 1;
-      const size_t outputCount = gltf::ElementCount(in, s.output, sat + "/output");
+      const size_t outputCount = gltf::ElementCount(source, s.output, sat + "/output");
       const size_t comps = static_cast<size_t>(out_.components);
       // Weights are scalars, one per blend shape and key.
-      std::vector<float> values = out_.path == ChannelPath::Weights ? ReadFloats(in, s.output, 1, sat + "/output")
-                                                                      : ReadFloats(in, s.output, out_.components, sat + "/output");
+      std::vector<float> values = out_.path == ChannelPath::Weights ? ReadFloats(source, s.output, 1, sat + "/output")
+                                                                      : ReadFloats(source, s.output, out_.components, sat + "/output");
       (void)outputCount;
       if (values.size() != out_.times.size() * perKey * comps)
         throw FileError(sat + "/output", fmt::format("{} values for {} keys", values.size() / comps, out_.times.size()));
@@ -484,7 +486,7 @@ const AnimationClip* ModelAsset::FindClip(std::string_view clipName) const {
 }
 
 std::shared_ptr<const ModelAsset> LoadGltfModel(std::span<const std::uint8_t> bytes, const std::string& name,
-                                                const std::string& file, std::string* error) {
+                                                const std::string& file, std::string* error, GltfReader reader) {
   auto fail = [&](const std::string& where, const std::string& what) -> std::shared_ptr<const ModelAsset> {
     if (error) *error = where.empty() ? fmt::format("'{}': {}", file, what) : fmt::format("'{}': {} (at {})", file, what, where);
     return nullptr;
@@ -493,24 +495,34 @@ std::shared_ptr<const ModelAsset> LoadGltfModel(std::span<const std::uint8_t> by
     const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
     if (binary) CheckGlbHeader(bytes);
     if (bytes.size() > 0xFFFFFFFFu) return fail("", "too large");
-    tinygltf::TinyGLTF reader;
-    reader.SetImageLoader(&DecodeImage, nullptr);
-    reader.SetFsCallbacks({&NoFile, &SamePath, &RefuseRead, &RefuseWrite, nullptr});
     tinygltf::Model gltfModel;
-    std::string err, warn;
-    const auto size = static_cast<unsigned>(bytes.size());
-    const bool ok = binary ? reader.LoadBinaryFromMemory(&gltfModel, &err, &warn, bytes.data(), size, "")
-                           : reader.LoadASCIIFromString(&gltfModel, &err, &warn,
-                                                        reinterpret_cast<const char*>(bytes.data()), size, "");
-    if (!ok || !err.empty()) {
-      while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
-      return fail("", fmt::format("not a readable glTF 2.0 file: {}", err.empty() ? "the reader gave no reason" : err));
+    gltf::Source source{gltfModel, {}};
+    std::string warn;
+    std::span<const std::uint8_t> bin;
+    if (reader != GltfReader::General && binary && gltf::ReadPlainGlb(bytes, gltfModel, bin)) {
+      if (!gltfModel.buffers.empty()) source.buffers.push_back(bin);
+    } else {
+      if (reader == GltfReader::Plain) return fail("", "not a plain binary glTF");
+      gltfModel = tinygltf::Model();  // the plain reader may have filled a part of it
+      tinygltf::TinyGLTF general;
+      general.SetImageLoader(&DecodeImage, nullptr);
+      general.SetFsCallbacks({&NoFile, &SamePath, &RefuseRead, &RefuseWrite, nullptr});
+      std::string err;
+      const auto size = static_cast<unsigned>(bytes.size());
+      const bool ok = binary ? general.LoadBinaryFromMemory(&gltfModel, &err, &warn, bytes.data(), size, "")
+                             : general.LoadASCIIFromString(&gltfModel, &err, &warn,
+                                                           reinterpret_cast<const char*>(bytes.data()), size, "");
+      if (!ok || !err.empty()) {
+        while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
+        return fail("", fmt::format("not a readable glTF 2.0 file: {}", err.empty() ? "the reader gave no reason" : err));
+      }
+      for (const tinygltf::Buffer& b : gltfModel.buffers) source.buffers.emplace_back(b.data);
     }
     auto model = std::make_shared<ModelAsset>();
     model->name = name;
     while (!warn.empty() && (warn.back() == '\n' || warn.back() == ' ')) warn.pop_back();
     std::replace(warn.begin(), warn.end(), '\n', ' ');
-    Converter{gltfModel, *model, {}, {}, warn}.Run();
+    Converter{source, gltfModel, *model, {}, {}, warn}.Run();
     return model;
   } catch (const FileError& e) {
     return fail(e.where, e.what());

@@ -17,7 +17,13 @@
 
 namespace engine {
 
+// Which reader parses the file. Any: the quick one for a plain binary file (plain_glb_reader.h),
+// tinygltf for everything else. Plain or General: that one only, for comparing the two (Plain
+// refuses a file it does not take).
+enum class GltfReader { Any, Plain, General };
+
 std::shared_ptr<const ModelAsset> LoadGltfModel(std::span<const std::uint8_t> bytes, const std::string& name,
-                                                const std::string& file, std::string* error);
+                                                const std::string& file, std::string* error,
+                                                GltfReader reader = GltfReader::Any);
 
 }  // namespace engine

@@ -1,11 +1,13 @@
 #include "platform/resources/resources.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -17,7 +19,9 @@
 #include "platform/render/png_reader.h"
 #include "platform/render/sprite.h"
 #include "platform/render/texture.h"
+#include "platform/resources/file_bytes.h"
 #include "platform/resources/json_asset.h"
+#include "platform/resources/open_beneath.h"
 #include "platform/resources/resource_path.h"
 
 namespace engine {
@@ -68,9 +72,92 @@ bool DropAsset(Map& cache, const void* asset) {
 }  // namespace
 
 struct Resources::FileData {
-  fs::path file;  // as named under the root, for messages
-  std::vector<std::uint8_t> bytes;
+  std::string file;  // as named under the root, for messages
+  FileBytes bytes;
 };
+
+namespace {
+
+struct FdCloser {
+  int fd = -1;
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool SizeAcceptable(std::uintmax_t size, std::string_view named, std::string* error) {
+  if (size == 0) {
+    *error = fmt::format("'{}' is empty", named);
+    return false;
+  }
+  if (size > kMaxFileBytes) {
+    *error = fmt::format("'{}' is too large ({} bytes)", named, size);
+    return false;
+  }
+  return true;
+}
+
+// Reads `size` bytes from the open file into `bytes` (whose storage is reused).
+bool ReadWhole(int fd, size_t size, std::string_view named, FileBytes* bytes, std::string* error) {
+  bytes->resize(size);
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, bytes->data() + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got != size) {
+    *error = fmt::format("cannot read '{}': read {} of {} bytes", named, got, size);
+    return false;
+  }
+  return true;
+}
+
+enum class Probe { Missing, Read, Failed };
+
+// The file found without openat2's help: where its links really lead is judged from its
+// canonical path, which must lie in the canonical root.
+Probe ReadJudgedByPath(const fs::path& root, const std::string& named, std::string_view path, FileBytes* bytes,
+                       std::string* error) {
+  std::error_code ec;
+  const fs::path realRoot = fs::canonical(root, ec);
+  if (ec || !fs::is_directory(realRoot, ec)) {
+    *error = fmt::format("resource '{}' not found: content root '{}' is not a folder", path, root.string());
+    return Probe::Failed;
+  }
+  fs::file_status status = fs::status(named, ec);
+  if (!fs::exists(status)) {
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+      *error = fmt::format("cannot read '{}': {}", named, ec.message());
+      return Probe::Failed;
+    }
+    return Probe::Missing;
+  }
+  fs::path real = fs::canonical(named, ec);
+  if (ec || !IsInside(real, realRoot)) {
+    *error = fmt::format("resource path '{}' refused: '{}' resolves outside the content root", path, named);
+    return Probe::Failed;
+  }
+  if (!fs::is_regular_file(status)) {
+    *error = fmt::format("'{}' is not a regular file", named);
+    return Probe::Failed;
+  }
+  std::uintmax_t size = fs::file_size(real, ec);
+  if (ec) {
+    *error = fmt::format("cannot read '{}': {}", named, ec.message());
+    return Probe::Failed;
+  }
+  if (!SizeAcceptable(size, named, error)) return Probe::Failed;
+  FdCloser file{::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)};
+  if (file.fd < 0) {
+    *error = fmt::format("cannot read '{}': {}", named, std::strerror(errno));
+    return Probe::Failed;
+  }
+  return ReadWhole(file.fd, static_cast<size_t>(size), named, bytes, error) ? Probe::Read : Probe::Failed;
+}
+
+}  // namespace
 
 Resources::Resources(fs::path contentRoot) : root_(std::move(contentRoot)) {}
 Resources::~Resources() = default;
@@ -81,63 +168,43 @@ bool Resources::ReadAssetFile(std::string_view path, std::span<const std::string
     *error = fmt::format("resource path '{}' refused: {}", PrintablePath(path), why);
     return false;
   }
-  std::error_code ec;
-  // Resolved on every load so that a root created or moved later is honoured.
-  const fs::path root = fs::canonical(root_, ec);
-  if (ec || !fs::is_directory(root, ec)) {
+  // Opened on every load so that a root created or moved later is honoured.
+  FdCloser root{::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  if (root.fd < 0) {
     *error = fmt::format("resource '{}' not found: content root '{}' is not a folder", path, root_.string());
     return false;
   }
 
+  // The file as root_ / "path.ext" names it, in storage that is reused from load to load; the
+  // kernel is given the part below the root.
+  std::string& named = out->file;
+  named.assign(root_.native());
+  if (!named.empty() && named.back() != '/') named += '/';
+  const size_t below = named.size();
   for (std::string_view ext : extensions) {
-    fs::path named = root_ / fmt::format("{}{}", path, ext);
-    fs::file_status status = fs::status(named, ec);
-    if (!fs::exists(status)) {
-      if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
-        *error = fmt::format("cannot read '{}': {}", named.string(), ec.message());
-        return false;
-      }
-      continue;
+    named.resize(below);
+    named.append(path).append(ext);
+    const BeneathOpen opened = OpenBeneath(root.fd, named.c_str() + below);
+    if (opened.what == Beneath::Missing) continue;
+    if (opened.what == Beneath::Unsure) {
+      // A link that leaves the root, or one written as an absolute path, or no openat2 at all.
+      const Probe probe = ReadJudgedByPath(root_, named, path, &out->bytes, error);
+      if (probe == Probe::Missing) continue;
+      return probe == Probe::Read;
     }
-    // A link anywhere along the way may point out of the root: judge where the file really is.
-    fs::path real = fs::canonical(named, ec);
-    if (ec || !IsInside(real, root)) {
-      *error = fmt::format("resource path '{}' refused: '{}' resolves outside the content root", path,
-                           named.string());
+    FdCloser file{opened.fd};
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) {
+      *error = fmt::format("cannot read '{}': {}", named, std::strerror(errno));
       return false;
     }
-    if (!fs::is_regular_file(status)) {
-      *error = fmt::format("'{}' is not a regular file", named.string());
+    if (!S_ISREG(info.st_mode)) {
+      *error = fmt::format("'{}' is not a regular file", named);
       return false;
     }
-    std::uintmax_t size = fs::file_size(real, ec);
-    if (ec) {
-      *error = fmt::format("cannot read '{}': {}", named.string(), ec.message());
-      return false;
-    }
-    if (size == 0) {
-      *error = fmt::format("'{}' is empty", named.string());
-      return false;
-    }
-    if (size > kMaxFileBytes) {
-      *error = fmt::format("'{}' is too large ({} bytes)", named.string(), size);
-      return false;
-    }
-    std::FILE* f = std::fopen(real.c_str(), "rb");
-    if (!f) {
-      *error = fmt::format("cannot read '{}': {}", named.string(), std::strerror(errno));
-      return false;
-    }
-    out->bytes.resize(size);
-    size_t got = std::fread(out->bytes.data(), 1, out->bytes.size(), f);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed || got != size) {
-      *error = fmt::format("cannot read '{}': read {} of {} bytes", named.string(), got, size);
-      return false;
-    }
-    out->file = std::move(named);
-    return true;
+    const auto size = static_cast<std::uintmax_t>(info.st_size);
+    if (!SizeAcceptable(size, named, error)) return false;
+    return ReadWhole(file.fd, static_cast<size_t>(size), named, &out->bytes, error);
   }
   *error = fmt::format("resource '{}' not found: tried {} in '{}'", path, TriedList(path, extensions),
                        root_.string());
@@ -150,10 +217,10 @@ LoadResult<AudioClip> Resources::TryLoadAudio(std::string_view path) {
   FileData data;
   if (!ReadAssetFile(path, kAudioExtensions, &data, &result.error)) return result;
   std::string why;
-  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(data.bytes));
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data.bytes.begin(), data.bytes.end());
   std::optional<AudioClip> clip = decodeAudioOnUse_ ? DecodeAudioOnUse(bytes, &why) : DecodeAudio(*bytes, &why);
   if (!clip) {
-    result.error = fmt::format("'{}': {}", data.file.string(), why);
+    result.error = fmt::format("'{}': {}", data.file, why);
     return result;
   }
   clip->name = std::string(path);
@@ -170,7 +237,7 @@ LoadResult<Texture> Resources::TryLoadTexture(std::string_view path) {
   std::string why;
   std::optional<Texture> texture = DecodePng(data.bytes, &why);
   if (!texture) {
-    result.error = fmt::format("'{}': {}", data.file.string(), why);
+    result.error = fmt::format("'{}': {}", data.file, why);
     return result;
   }
   texture->name = std::string(path);
@@ -201,7 +268,7 @@ LoadResult<const JsonAsset> Resources::TryLoadJson(std::string_view path) {
   if (JsonParseError error; !ParseJsonText(text, value, error)) {
     // A syntax error's message names its line; an overflowing number's does not.
     const std::string at = error.message.starts_with("parse error") ? "" : fmt::format(" (line {})", error.line);
-    result.error = fmt::format("'{}': {}{}", data.file.string(), error.message, at);
+    result.error = fmt::format("'{}': {}{}", data.file, error.message, at);
     return result;
   }
   result.asset = std::make_shared<const JsonAsset>(std::string(path), data.file, std::move(value));
@@ -223,7 +290,7 @@ LoadResult<const ModelAsset> Resources::TryLoadModel(std::string_view path) {
   LoadResult<const ModelAsset> result;
   FileData data;
   if (!ReadAssetFile(path, kModelExtensions, &data, &result.error)) return result;
-  result.asset = LoadGltfModel(data.bytes, std::string(path), data.file.string(), &result.error);
+  result.asset = LoadGltfModel(data.bytes, std::string(path), data.file, &result.error);
   if (result.asset) models_.emplace(std::string(path), result.asset);
   return result;
 }

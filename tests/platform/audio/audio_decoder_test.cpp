@@ -1,4 +1,5 @@
 #include "platform/audio/audio_decoder.h"
+#include "platform/audio/ogg_vorbis_length.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -31,45 +32,59 @@ struct MemoryFile {
   sf_count_t pos = 0;
 };
 
+// libsndfile's access to a file in memory, for writing fixtures and reading them back.
+SF_VIRTUAL_IO MemoryIo() {
+  return {[](void* u) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(u)->bytes.size()); },
+          [](sf_count_t off, int whence, void* u) {
+            auto* m = static_cast<MemoryFile*>(u);
+            m->pos = (whence == SEEK_SET   ? 0
+                      : whence == SEEK_CUR ? m->pos
+                                           : static_cast<sf_count_t>(m->bytes.size())) +
+                     off;
+            return m->pos;
+          },
+          [](void* out, sf_count_t n, void* u) {
+            auto* m = static_cast<MemoryFile*>(u);
+            n = std::max<sf_count_t>(0, std::min<sf_count_t>(n, static_cast<sf_count_t>(m->bytes.size()) - m->pos));
+            std::memcpy(out, m->bytes.data() + m->pos, static_cast<size_t>(n));
+            m->pos += n;
+            return n;
+          },
+          [](const void* in, sf_count_t n, void* u) {
+            auto* m = static_cast<MemoryFile*>(u);
+            if (m->bytes.size() < static_cast<size_t>(m->pos + n)) m->bytes.resize(static_cast<size_t>(m->pos + n));
+            std::memcpy(m->bytes.data() + m->pos, in, static_cast<size_t>(n));
+            m->pos += n;
+            return n;
+          },
+          [](void* u) { return static_cast<MemoryFile*>(u)->pos; }};
+}
+
 // Encodes with libsndfile into memory: the fixtures for formats we cannot write by hand.
-Bytes Encode(int format, const std::vector<float>& samples) {
-  SF_VIRTUAL_IO io{[](void* u) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(u)->bytes.size()); },
-                   [](sf_count_t off, int whence, void* u) {
-                     auto* m = static_cast<MemoryFile*>(u);
-                     m->pos = (whence == SEEK_SET   ? 0
-                               : whence == SEEK_CUR ? m->pos
-                                                    : static_cast<sf_count_t>(m->bytes.size())) +
-                              off;
-                     return m->pos;
-                   },
-                   [](void* out, sf_count_t n, void* u) {
-                     auto* m = static_cast<MemoryFile*>(u);
-                     n = std::max<sf_count_t>(
-                         0, std::min<sf_count_t>(n, static_cast<sf_count_t>(m->bytes.size()) - m->pos));
-                     std::memcpy(out, m->bytes.data() + m->pos, static_cast<size_t>(n));
-                     m->pos += n;
-                     return n;
-                   },
-                   [](const void* in, sf_count_t n, void* u) {
-                     auto* m = static_cast<MemoryFile*>(u);
-                     if (m->bytes.size() < static_cast<size_t>(m->pos + n))
-                       m->bytes.resize(static_cast<size_t>(m->pos + n));
-                     std::memcpy(m->bytes.data() + m->pos, in, static_cast<size_t>(n));
-                     m->pos += n;
-                     return n;
-                   },
-                   [](void* u) { return static_cast<MemoryFile*>(u)->pos; }};
+Bytes Encode(int format, const std::vector<float>& samples, int channels = 2) {
+  SF_VIRTUAL_IO io = MemoryIo();
   MemoryFile file;
   SF_INFO info{};
-  info.channels = 2;
+  info.channels = channels;
   info.samplerate = kFrequency;
   info.format = format;
   SNDFILE* f = sf_open_virtual(&io, SFM_WRITE, &info, &file);
   EXPECT_NE(f, nullptr) << sf_strerror(nullptr);
   if (!f) return {};
-  sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size() / 2));
+  sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size() / channels));
   sf_close(f);
   return file.bytes;
+}
+
+// What libsndfile's open says of the file.
+SF_INFO OpenedInfo(const Bytes& bytes) {
+  SF_VIRTUAL_IO io = MemoryIo();
+  MemoryFile file{bytes};
+  SF_INFO info{};
+  SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &file);
+  EXPECT_NE(f, nullptr) << sf_strerror(nullptr);
+  if (f) sf_close(f);
+  return info;
 }
 
 struct FormatCase {
@@ -167,6 +182,31 @@ TEST(AudioDecoder, AWholeOggDecodesOnUseToTheSameSamples) {
     if (!now) continue;
     EXPECT_EQ(later->samples, now->samples) << "decoded at once";
     EXPECT_EQ(later->lengthSamples, now->lengthSamples);
+  }
+}
+
+// Whole Vorbis streams of several shapes load, to be decoded on use, with the length, channels
+// and rate that opening them with the decoder reports: from a single short page to many pages.
+TEST(AudioDecoder, AWholeOggLoadsWithTheLengthTheDecoderReports) {
+  std::ifstream file(std::string(VELKIN_TEST_CONTENT) + "/SOUND/Title.ogg", std::ios::binary);
+  std::vector<Bytes> streams = {Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>())};
+  for (int channels : {1, 2}) {
+    for (int frames : {1, 700, 4096, 30000}) {
+      std::vector<float> samples(static_cast<size_t>(frames * channels));
+      for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.4f * std::sin(0.05f * static_cast<float>(i));
+      streams.push_back(Encode(SF_FORMAT_OGG | SF_FORMAT_VORBIS, samples, channels));
+    }
+  }
+  for (size_t i = 0; i < streams.size(); ++i) {
+    const SF_INFO opened = OpenedInfo(streams[i]);
+    auto clip = engine::DecodeAudioOnUse(std::make_shared<const Bytes>(streams[i]));
+    ASSERT_TRUE(clip) << i;
+    EXPECT_TRUE(clip->samples.empty()) << i;
+    EXPECT_EQ(clip->lengthSamples, opened.frames) << i;
+    EXPECT_EQ(clip->channels, opened.channels) << i;
+    EXPECT_EQ(clip->frequency, opened.samplerate) << i;
+    // Read from the pages, not by the decoder's open.
+    EXPECT_TRUE(engine::ReadOggVorbisLength(streams[i])) << i;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/audio_clip.h"
@@ -208,6 +210,7 @@ TEST_F(ResourcesTest, LinksAreJudgedByWhereTheyLead) {
   fs::create_symlink(temp_.Path() / "outside/secret.png", root_ / "IMAGE/leak.png");
   fs::create_directory_symlink(temp_.Path() / "outside", root_ / "OUT");
   fs::create_symlink("../IMAGE/real.png", root_ / "LINKS/alias.png");
+  fs::create_symlink(root_ / "IMAGE/real.png", root_ / "LINKS/absolute.png");
 
   for (std::string path : {"IMAGE/leak", "OUT/secret"}) {
     auto result = resources_.TryLoadTexture(path);
@@ -215,9 +218,12 @@ TEST_F(ResourcesTest, LinksAreJudgedByWhereTheyLead) {
     EXPECT_EQ(result.error, fmt::format("resource path '{}' refused: '{}' resolves outside the content root",
                                         path, (root_ / (path + ".png")).string()));
   }
-  auto alias = resources_.TryLoadTexture("LINKS/alias");
-  ASSERT_TRUE(alias) << alias.error;
-  EXPECT_EQ(alias.asset->width, 2);
+  // Links that stay inside load, however they are written.
+  for (std::string path : {"LINKS/alias", "LINKS/absolute"}) {
+    auto alias = resources_.TryLoadTexture(path);
+    ASSERT_TRUE(alias) << path << ": " << alias.error;
+    EXPECT_EQ(alias.asset->width, 2);
+  }
 }
 
 // Files that exist but do not decode: each error names the file and says what is wrong.
@@ -297,10 +303,14 @@ INSTANTIATE_TEST_SUITE_P(
                         "parse error at line 1, column 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ResourcesTest, AFolderIsNotAnAsset) {
+TEST_F(ResourcesTest, OnlyRegularFilesAreAssets) {
   fs::create_directories(root_ / "IMAGE/title.png");
-  auto result = resources_.TryLoadTexture("IMAGE/title");
-  EXPECT_EQ(result.error, fmt::format("'{}' is not a regular file", (root_ / "IMAGE/title.png").string()));
+  // A FIFO nobody writes to must be refused, not waited on.
+  ASSERT_EQ(::mkfifo((root_ / "IMAGE/pipe.png").c_str(), 0600), 0);
+  for (std::string path : {"IMAGE/title", "IMAGE/pipe"}) {
+    auto result = resources_.TryLoadTexture(path);
+    EXPECT_EQ(result.error, fmt::format("'{}' is not a regular file", (root_ / (path + ".png")).string()));
+  }
 }
 
 }  // namespace

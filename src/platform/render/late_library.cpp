@@ -1,0 +1,20 @@
+#include "platform/render/late_library.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+
+namespace engine {
+
+void* OpenLateLibrary(const char* soname) {
+  void* library = dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
+  if (!library) {
+    const char* why = dlerror();
+    std::fprintf(stderr, "velkin: %s cannot be loaded: %s\n", soname, why ? why : "unknown reason");
+  }
+  return library;
+}
+
+void* LateSymbol(void* library, const char* name) { return library ? dlsym(library, name) : nullptr; }
+
+}  // namespace engine
