@@ -103,9 +103,17 @@ T& Object::AddComponent(Args&&... args) {
 template <class T>
 T* ComponentCast(Component* c) {
   thread_local std::unordered_map<const std::type_info*, bool> isT;
-  auto [known, added] = isT.try_emplace(&typeid(*c), false);
-  if (added) known->second = dynamic_cast<T*>(c) != nullptr;
-  return known->second ? dynamic_cast<T*>(c) : nullptr;
+  // Scans meet runs of one type (a hierarchy of bones, of UI): the last answer is tried first.
+  thread_local const std::type_info* lastType = nullptr;
+  thread_local bool lastIsT = false;
+  const std::type_info* type = &typeid(*c);
+  if (type != lastType) {
+    auto [known, added] = isT.try_emplace(type, false);
+    if (added) known->second = dynamic_cast<T*>(c) != nullptr;
+    lastType = type;
+    lastIsT = known->second;
+  }
+  return lastIsT ? dynamic_cast<T*>(c) : nullptr;
 }
 
 template <class T>

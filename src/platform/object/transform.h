@@ -43,6 +43,8 @@ class Transform {
   glm::vec3 Right() const { return Rotation() * glm::vec3(1, 0, 0); }
 
   glm::mat4 LocalMatrix() const;
+  // Kept between calls while no transform on the way up changed (its stamps): particles, rays and
+  // the followers ask for the same objects' world poses many times a frame.
   glm::mat4 LocalToWorld() const;
   glm::mat4 WorldToLocal() const;
   glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
@@ -70,6 +72,8 @@ class Transform {
  private:
   friend class Engine;
   void Touch() { changeStamp_ = ++lastChangeStamp_; }
+  // Whether no transform from this one up to the root changed after `stamp`.
+  bool ChainUnchangedSince(std::uint64_t stamp) const;
   // Bits, not ==: -0 and +0 (and NaNs) differ to what is computed from them later.
   template <class V>
   void Store(V& field, const V& value) {
@@ -85,6 +89,8 @@ class Transform {
   glm::vec3 localScale_{1};
   ObjectHandle parent_;
   std::vector<ObjectHandle> children_;
+  mutable glm::mat4 localToWorld_{1};
+  mutable std::uint64_t localToWorldStamp_ = 0;  // 0: not kept
 };
 
 }  // namespace engine

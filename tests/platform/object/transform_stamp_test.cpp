@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
+#include "platform/object/object.h"
 #include "platform/object/transform.h"
 #include "support/engine_fixture.h"
 
@@ -58,6 +60,50 @@ TEST_F(TransformStamp, MovesWithEveryChangeOfTheStoredBitsOnly) {
   const std::uint64_t before = t.ChangeStamp();
   t.SetParent(ObjectHandle{}, true);  // a new chain is a change whatever the pose
   EXPECT_GT(t.ChangeStamp(), before);
+}
+
+// The world matrix is kept between calls; after every change on the way up it must be, bit for bit,
+// the one multiplied out afresh.
+TEST_F(TransformStamp, KeptWorldMatrixFollowsEveryChangeOnTheWayUp) {
+  ObjectHandle root = Create("root");
+  ObjectHandle middle = Create("middle", root);
+  ObjectHandle leaf = Create("leaf", middle);
+  ObjectHandle elsewhere = Create("elsewhere");
+  elsewhere->GetTransform().SetLocalPosition({0, 0, 20});
+  leaf->GetTransform().SetLocalPosition({0, 1, 2});
+  auto fresh = [](const Transform& t) {
+    glm::mat4 m = t.LocalMatrix();
+    for (Object* p = t.Parent().Get(); p; p = p->GetTransform().Parent().Get()) m = p->GetTransform().LocalMatrix() * m;
+    return m;
+  };
+  struct Row {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Row rows[] = {
+      {"nothing", [] {}},
+      {"the root moved", [&] { root->GetTransform().SetLocalPosition({1, 2, 3}); }},
+      {"the middle turned", [&] { middle->GetTransform().SetLocalEulerAngles({0, 45, 10}); }},
+      {"the middle scaled", [&] { middle->GetTransform().SetLocalScale({2, 1, 0.5f}); }},
+      {"the leaf itself moved", [&] { leaf->GetTransform().SetLocalPosition({3, 0, 0}); }},
+      {"the middle moved to another parent", [&] { middle->GetTransform().SetParent(elsewhere, false); }},
+      {"the new parent turned", [&] { elsewhere->GetTransform().SetLocalEulerAngles({90, 0, 0}); }},
+      {"the old root moved (no longer on the way up)", [&] { root->GetTransform().SetLocalPosition({-5, 0, 0}); }},
+      {"the leaf taken to the root, keeping its pose", [&] { leaf->GetTransform().SetParent(ObjectHandle{}, true); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (Transform* t : {&leaf->GetTransform(), &middle->GetTransform()}) (void)t->LocalToWorld();  // kept
+    row.change();
+    for (const Transform* t : {&leaf->GetTransform(), &middle->GetTransform(), &root->GetTransform()}) {
+      const glm::mat4 kept = t->LocalToWorld(), computed = fresh(*t);
+      EXPECT_EQ(std::memcmp(&kept, &computed, sizeof kept), 0) << t->Owner().Name();
+      const glm::vec3 position = t->Position();
+      const glm::vec3 expected = t->Parent() ? glm::vec3(fresh(t->Parent()->GetTransform()) * glm::vec4(t->LocalPosition(), 1))
+                                             : t->LocalPosition();
+      EXPECT_EQ(std::memcmp(&position, &expected, sizeof position), 0) << t->Owner().Name();
+    }
+  }
 }
 
 }  // namespace
