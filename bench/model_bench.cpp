@@ -1,6 +1,8 @@
 // The character as a model (content/MODEL/elvarn.glb):
 //
 //   BM_LoadModel             reading and converting the file. Target: under 20 ms.
+//   BM_ParseModel/0, /1      the file's bytes (already read) into a model: /0 through the quick
+//                            reader for plain binary files, /1 through tinygltf, for comparison.
 //   BM_SampleAndSkin         one frame's animation work for him: the timeline samples its clip
 //                            (pose written to the joints) and the scene walk computes his joint
 //                            matrices. Target: under 20 us.
@@ -15,10 +17,13 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <new>
 
 #include "bench_phone.h"
 #include "process_cpu.h"
+#include "platform/model/gltf_loader.h"
 #include "platform/model/model_animator.h"
 #include "platform/model/model_asset.h"
 #include "platform/model/model_builder.h"
@@ -59,6 +64,20 @@ void BM_LoadModel(benchmark::State& state) {
   state.counters["vertices"] = static_cast<double>(vertices);
 }
 BENCHMARK(BM_LoadModel)->Unit(benchmark::kMillisecond);
+
+void BM_ParseModel(benchmark::State& state) {
+  const auto reader = state.range(0) == 0 ? engine::GltfReader::Plain : engine::GltfReader::General;
+  std::ifstream in(std::string(VELKIN_TEST_CONTENT) + "/" + kModel + ".glb", std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string error;
+  for (auto _ : state) {
+    auto model = engine::LoadGltfModel(bytes, kModel, "elvarn.glb", &error, reader);
+    if (!model) return state.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(model.get());
+  }
+  state.SetLabel(state.range(0) == 0 ? "plain reader" : "tinygltf");
+}
+BENCHMARK(BM_ParseModel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SampleAndSkin(benchmark::State& state) {
   engine::Resources resources(VELKIN_TEST_CONTENT);

@@ -1,4 +1,5 @@
-// The glTF model loader (binary .glb, or JSON with embedded data).
+// The glTF model loader (binary .glb, or JSON with embedded data): the plain GLB reader for the
+// files it takes (the shipped seeds), tinygltf for everything else.
 #include <cstddef>
 #include <cstdint>
 #include <span>

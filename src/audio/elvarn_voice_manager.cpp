@@ -17,7 +17,8 @@ void ElvarnVoiceManager::OnFirstFrame() {
 void ElvarnVoiceManager::PlayVoice(const std::string& resourceName) {
   engine::Resources* resources = GetEngine().Services().Get<engine::Resources>();
   // Load logs which files it tried.
-  std::shared_ptr<engine::AudioClip> clip = resources ? resources->LoadAudio("VOICE/" + resourceName) : nullptr;
+  clipPath_.assign("VOICE/").append(resourceName);
+  std::shared_ptr<engine::AudioClip> clip = resources ? resources->LoadAudio(clipPath_) : nullptr;
   if (!clip) {
     engine::Log::Debug("clipがnull");
     return;

@@ -32,4 +32,7 @@ class ElvarnVoiceManager : public Ravo::SingletonBehaviour<ElvarnVoiceManager> {
 
  protected:
   void OnFirstFrame() override;
+
+ private:
+  std::string clipPath_;  // "VOICE/<name>", reused from cue to cue
 };

@@ -49,9 +49,13 @@ void RavoLipSync::SetUp() {
     return;
   }
   const size_t n = static_cast<size_t>(std::max(0, clip->lengthSamples)) * static_cast<size_t>(std::max(0, clip->channels));
+  sampleDatas.assign(n, 0.0f);  // within the storage of the longest voice before
+  if (!clip->encoded || !clip->samples.empty()) {
+    std::copy_n(clip->samples.begin(), std::min(n, clip->samples.size()), sampleDatas.begin());
+    return;
+  }
   // A clip loaded to be decoded on use is decoded here, into the copy the mouth reads.
   const std::vector<float> samples = engine::SamplesOf(*clip);
-  sampleDatas.assign(n, 0.0f);
   std::copy_n(samples.begin(), std::min(n, samples.size()), sampleDatas.begin());
 }
 

@@ -1,6 +1,8 @@
-// A steady-state frame of the real app makes no heap allocation: each state is reached through a
-// run session playing the first play's input, warmed up, and 300 frames are counted through a
-// replaced global operator new. VELKIN_ALLOC_BACKTRACE=1 prints where each counted one was made.
+// A steady-state frame of the real app makes no heap allocation, not even one in which the
+// character loads his next timeline or cues a voice line: each state is reached through a run
+// session playing the first play's input, warmed up, and 300 frames are counted through a
+// replaced global operator new and, outside the sanitizer build, the C allocator's malloc, calloc
+// and realloc. VELKIN_ALLOC_BACKTRACE=1 prints where each counted one was made.
 // The run session's trace and checks after each frame are the simulator's and are not counted.
 #include <execinfo.h>
 #include <gtest/gtest.h>
@@ -11,28 +13,28 @@
 #include <cstdlib>
 #include <new>
 #include <string>
-#include <tuple>
 #include <vector>
 
-#include "audio/elvarn_voice_manager.h"
 #include "character/sorvia_time_line_manager.h"
-#include "platform/audio/audio_source.h"
+#include "platform/audio/audio_output.h"
 #include "platform/resources/resources.h"
-#include "sim/host/app_host.h"
 #include "platform/timeline/timeline_player.h"
+#include "sim/host/app_host.h"
 #include "sim/run/steady_states.h"
 #include "support/temp_dir.h"
 
 namespace {
 std::atomic<long long> g_allocations{0};
+std::atomic<long long> g_mallocs{0};  // made by the C allocator directly (by libraries), not through new
 std::atomic<bool> g_counting{false};
+thread_local bool t_inNew = false;
 const bool g_backtrace = std::getenv("VELKIN_ALLOC_BACKTRACE") != nullptr;
 thread_local bool t_inBacktrace = false;
 
-void Note() {
-  if (!g_counting.load(std::memory_order_relaxed)) return;
-  ++g_allocations;
-  if (!g_backtrace || t_inBacktrace) return;
+void Note(std::atomic<long long>& count = g_allocations) {
+  if (!g_counting.load(std::memory_order_relaxed) || t_inBacktrace) return;
+  ++count;
+  if (!g_backtrace) return;
   t_inBacktrace = true;
   void* frames[24];
   const int n = backtrace(frames, 24);
@@ -48,19 +50,70 @@ void Note() {
 
 void* operator new(std::size_t n) {
   Note();
-  if (void* p = std::malloc(n ? n : 1)) return p;
+  t_inNew = true;
+  void* p = std::malloc(n ? n : 1);
+  t_inNew = false;
+  if (p) return p;
   throw std::bad_alloc();
 }
 // The library's temporary buffers (stable_sort) come from the nothrow form: it must pair with the
 // deletes here too.
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
   Note();
-  return std::malloc(n ? n : 1);
+  t_inNew = true;
+  void* p = std::malloc(n ? n : 1);
+  t_inNew = false;
+  return p;
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
+// The C allocator is counted too (libraries such as the audio decoder call it directly), by
+// standing in front of the C library's own. The sanitizers replace it themselves: not there.
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void __libc_free(void*);
+
+void* malloc(std::size_t n) {
+  if (!t_inNew) Note(g_mallocs);
+  return __libc_malloc(n);
+}
+void* calloc(std::size_t count, std::size_t n) {
+  Note(g_mallocs);
+  return __libc_calloc(count, n);
+}
+void* realloc(void* p, std::size_t n) {
+  Note(g_mallocs);
+  return __libc_realloc(p, n);
+}
+void free(void* p) { __libc_free(p); }
+}
+#endif
+
 namespace {
+
+// What the character has done so far: how many timelines his director was given and how many
+// voice lines sounded. Loading either reads and parses a file again (the app releases each once
+// done), which must not allocate either.
+struct CharacterCues {
+  const void* timeline = nullptr;
+  int timelines = 0;
+  size_t voices = 0;
+};
+
+void Look(sim::SteadyStateRun& run, CharacterCues& cues) {
+  const void* timeline = nullptr;
+  if (auto* t = Ravo::manager::SorviaTimeLineManager::Slot())
+    if (auto* d = t->director.Get()) timeline = d->Asset().get();
+  if (timeline != cues.timeline) ++cues.timelines;
+  cues.timeline = timeline;
+  cues.voices = 0;
+  for (const engine::SoundRecord& r : run.Session().Host().Audio().Records())
+    if (r.clip.starts_with("VOICE/") && r.startSample == 0) ++cues.voices;
+}
 
 class SteadyFrame : public testing::TestWithParam<sim::SteadyState> {};
 
@@ -70,67 +123,34 @@ TEST_P(SteadyFrame, AllocatesNothing) {
   auto run = sim::SteadyStateRun::Start(GetParam(), dir.Path().string(), &error);
   ASSERT_TRUE(run) << error;
   for (int i = 0; i < 60; ++i) run->Step();  // buffers reach their steady size
-  g_allocations = 0;
-  g_counting = true;
-  for (int i = 0; i < 300; ++i) run->Step();
-  g_counting = false;
-  EXPECT_EQ(g_allocations.load(), 0) << "allocations in 300 frames of " << GetParam().name;
-}
-
-// What the character is doing: his timeline, his voice clip and the files resident. Loading either (his idle loop
-// turns every few seconds, a voice line is cued) reads and parses a file, which allocates; the
-// app releases them again once done, so at most one of each stays resident.
-std::tuple<const void*, const void*, std::vector<std::string>> CharacterCue(sim::SteadyStateRun& run) {
-  const void* timeline = nullptr;
-  const void* voice = nullptr;
-  if (auto* t = Ravo::manager::SorviaTimeLineManager::Slot())
-    if (auto* d = t->director.Get()) timeline = d->Asset().get();
-  if (auto* v = ElvarnVoiceManager::Slot())
-    if (auto* s = v->elvarnAudioSource.Get()) voice = s->Clip().get();
-  return {timeline, voice, run.Session().Host().Resources().ResidentPaths()};
-}
-
-class CharacterFrame : public testing::TestWithParam<sim::SteadyState> {};
-
-TEST_P(CharacterFrame, AllocatesOnlyWhenHisTimelineOrVoiceChanges) {
-  testing_support::TempDir dir;
-  std::string error;
-  auto run = sim::SteadyStateRun::Start(GetParam(), dir.Path().string(), &error);
-  ASSERT_TRUE(run) << error;
-  for (int i = 0; i < 60; ++i) run->Step();
-  int quiet = 0;
+  CharacterCues cues;
+  Look(*run, cues);
+  cues.timelines = 0;
+  const size_t voicesBefore = cues.voices;
+  long long total = 0;
+  std::string frames;  // the frames that allocated, with their counts
   for (int i = 0; i < 300; ++i) {
-    const auto before = CharacterCue(*run);
     if (g_backtrace) fprintf(stderr, "=== frame %d\n", i);
     g_allocations = 0;
+    g_mallocs = 0;
     g_counting = true;
     run->Step();
     g_counting = false;
-    if (CharacterCue(*run) != before) continue;
-    ++quiet;
-    EXPECT_EQ(g_allocations.load(), 0) << "frame " << i << " of " << GetParam().name << " loaded nothing";
+    const long long n = g_allocations.load() + g_mallocs.load();
+    if (n) frames += " " + std::to_string(i) + ":" + std::to_string(g_allocations.load()) + "+" + std::to_string(g_mallocs.load());
+    total += n;
+    Look(*run, cues);
   }
-  EXPECT_GT(quiet, 250);  // the loads are the exception
+  EXPECT_EQ(total, 0) << "allocations in 300 frames of " << GetParam().name << " (frame:new+malloc" << frames << ")";
+  if (GetParam().name == "plane_search") return;
+  // The frames counted include his loads, and the loads stay real: released again once done.
+  EXPECT_GT(cues.timelines, 0) << "no timeline loaded in " << GetParam().name;
+  EXPECT_GT(cues.voices, voicesBefore) << "no voice cued in " << GetParam().name;
+  for (const std::string& prefix : {"TIMELINE/", "VOICE/"})
+    EXPECT_LE(run->Session().Host().Resources().ResidentPaths(prefix).size(), 1u) << prefix;
 }
 
-INSTANTIATE_TEST_SUITE_P(FirstPlay, CharacterFrame, testing::ValuesIn([] {
-                           std::vector<sim::SteadyState> out;
-                           for (const sim::SteadyState& s : sim::SteadyStates())
-                             if (s.name != "plane_search") out.push_back(s);
-                           return out;
-                         }()),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// The states whose frames allocate nothing yet (VELKIN_ALLOC_ALL_STATES=1 counts them all). The character's states still load a timeline
-// (parsed anew) and a voice (decoded anew) each time his idle loop turns.
-std::vector<sim::SteadyState> AllocationFreeStates() {
-  std::vector<sim::SteadyState> out;
-  for (const sim::SteadyState& s : sim::SteadyStates())
-    if (s.name == "plane_search" || std::getenv("VELKIN_ALLOC_ALL_STATES")) out.push_back(s);
-  return out;
-}
-
-INSTANTIATE_TEST_SUITE_P(FirstPlay, SteadyFrame, testing::ValuesIn(AllocationFreeStates()),
+INSTANTIATE_TEST_SUITE_P(FirstPlay, SteadyFrame, testing::ValuesIn(sim::SteadyStates()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

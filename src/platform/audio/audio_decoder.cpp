@@ -2,11 +2,13 @@
 
 #include "platform/audio/ogg_headers.h"
 #include "platform/audio/ogg_vorbis_length.h"
+#include "platform/audio/plain_wav.h"
 
 #include <fmt/format.h>
 #include <sndfile.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -104,31 +106,74 @@ std::unique_ptr<SNDFILE, FileCloser> Open(MemoryReader& reader, SF_INFO& info, s
 
 }  // namespace
 
-std::optional<AudioClip> DecodeAudio(std::span<const std::uint8_t> data, std::string* error) {
+bool DecodeAudioInto(std::span<const std::uint8_t> data, AudioClip& clip, std::string* error) {
+  // The plain PCM WAV files voices are need not open libsndfile, which allocates as it opens.
+  if (DecodePlainWav(data, clip)) {
+    clip.encoded.reset();
+    return true;
+  }
+  return DecodeAudioByLibrary(data, clip, error);
+}
+
+bool DecodeAudioByLibrary(std::span<const std::uint8_t> data, AudioClip& clip, std::string* error) {
   MemoryReader reader{data};
   SF_INFO info{};
   std::unique_ptr<SNDFILE, FileCloser> file = Open(reader, info, error);
-  if (!file) return std::nullopt;
+  if (!file) return false;
 
-  AudioClip clip;
   clip.channels = info.channels;
   clip.frequency = info.samplerate;
-  // Read until the data ends rather than trusting the header's frame count.
+  clip.lengthSamples = 0;
+  clip.encoded.reset();
+  // Read until the data ends rather than trusting the header's frame count, straight into the
+  // clip's samples; the header's count only sizes them (with room for the last chunk).
   constexpr sf_count_t kChunkFrames = 4096;
-  std::vector<float> chunk(static_cast<size_t>(kChunkFrames) * info.channels);
+  const auto channels = static_cast<size_t>(info.channels);
+  std::vector<float>& samples = clip.samples;
+  samples.clear();
+  // Room for the header's count, believed only as far as the data could hold it (a byte a
+  // frame), as a power of two: a clip recycled for the next sound seldom has to grow.
+  const auto told = static_cast<size_t>(std::clamp<sf_count_t>(info.frames, 0, static_cast<sf_count_t>(data.size())));
+  if (samples.capacity() < told * channels) samples.reserve(std::bit_ceil(told * channels));
+  constexpr size_t kProbeFloats = 64;
   sf_count_t frames = 0;
   for (;;) {
-    sf_count_t n = sf_readf_float(file.get(), chunk.data(), kChunkFrames);
+    const size_t at = samples.size();
+    sf_count_t chunk = std::min<sf_count_t>(kChunkFrames, static_cast<sf_count_t>((samples.capacity() - at) / channels));
+    sf_count_t n = 0;
+    if (chunk == 0 && channels <= kProbeFloats) {
+      // The room is full: whether the data goes on is learnt from one frame read aside.
+      float probe[kProbeFloats];
+      n = sf_readf_float(file.get(), probe, 1);
+      if (n > 0) samples.insert(samples.end(), probe, probe + channels);
+    } else {
+      chunk = chunk > 0 ? chunk : kChunkFrames;
+      samples.resize(at + static_cast<size_t>(chunk) * channels);
+      n = sf_readf_float(file.get(), samples.data() + at, chunk);
+      samples.resize(at + static_cast<size_t>(std::max<sf_count_t>(n, 0)) * channels);
+    }
     if (n <= 0) break;
-    if (frames + n > INT_MAX) return Fail(error, "audio decoding failed: too many sample frames");
-    clip.samples.insert(clip.samples.end(), chunk.begin(), chunk.begin() + n * info.channels);
+    if (frames + n > INT_MAX) {
+      Fail(error, "audio decoding failed: too many sample frames");
+      return false;
+    }
     frames += n;
   }
   if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
-    return Fail(error, fmt::format("audio decoding failed: {}", sf_strerror(file.get())));
+    Fail(error, fmt::format("audio decoding failed: {}", sf_strerror(file.get())));
+    return false;
   }
-  if (frames == 0) return Fail(error, "audio decoding failed: no sample frames");
+  if (frames == 0) {
+    Fail(error, "audio decoding failed: no sample frames");
+    return false;
+  }
   clip.lengthSamples = static_cast<int>(frames);
+  return true;
+}
+
+std::optional<AudioClip> DecodeAudio(std::span<const std::uint8_t> data, std::string* error) {
+  AudioClip clip;
+  if (!DecodeAudioInto(data, clip, error)) return std::nullopt;
   return clip;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/audio/audio_output.h"
 
+#include <algorithm>
+#include <mutex>
 #include <stdexcept>
 
 #include "platform/audio/audio_clip.h"
@@ -10,6 +12,46 @@
 
 namespace engine {
 namespace {
+
+// Records name clips and sources by views of these texts, which live as long as the process: a
+// record copied out stays valid after its output is gone. A run names a few dozen, stored in
+// blocks made ahead, so that a name seen for the first time costs no allocation either.
+class Texts {
+ public:
+  Texts() {
+    blocks_.reserve(16);
+    texts_.reserve(1024);
+    blocks_.push_back(std::make_unique<char[]>(kBlock));
+  }
+  std::string_view Intern(std::string_view text) {
+    std::lock_guard lock(mutex_);
+    for (std::string_view t : texts_)
+      if (t == text) return t;
+    if (used_ + text.size() > kBlock) {
+      blocks_.push_back(std::make_unique<char[]>(std::max(kBlock, text.size())));
+      used_ = 0;
+    }
+    char* at = blocks_.back().get() + used_;
+    text.copy(at, text.size());
+    used_ += text.size();
+    return texts_.emplace_back(at, text.size());
+  }
+
+ private:
+  static constexpr size_t kBlock = 64 << 10;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<std::string_view> texts_;
+  size_t used_ = 0;
+};
+
+std::string_view Interned(std::string_view text) {
+  static auto* texts = new Texts();
+  return texts->Intern(text);
+}
+
+// Records are kept for the whole run: room for a long one before the list grows.
+constexpr size_t kRecordsReserved = 512;
 AudioOutput* g_current = nullptr;
 }  // namespace
 
@@ -44,6 +86,8 @@ AudioOutput::AudioOutput(Engine& engine, AudioOutputOptions options)
     : engine_(engine), options_(options), alive_(std::make_shared<int>(0)) {
   if (g_current) throw std::logic_error("only one audio output may exist at a time");
   g_current = this;
+  records_.reserve(kRecordsReserved);
+  Interned({});  // the names' first block, made now
   // Before the component updates, so a clip that ran out is reported in the frame it did.
   engine.AddPhaseHook(Phase::Update, [this, alive = std::weak_ptr<int>(alive_)] {
     if (!alive.expired()) SettleSources();
@@ -80,8 +124,9 @@ void AudioOutput::Started(const AudioSource& source, int startSample) {
   if (FindOpen(source)) Ended(source, SoundEnd::Replaced, Now());
   const auto& clip = source.Clip();
   SoundRecord r;
-  r.clip = clip->name;
-  r.source = source.GetObject().Path();
+  r.clip = Interned(clip->name);
+  source.GetObject().PathInto(path_);
+  r.source = Interned(path_);
   r.sourceHandle = source.Handle();
   r.startFrame = engine_.GetTime().FrameCount();
   r.startTime = Now();

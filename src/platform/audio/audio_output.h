@@ -11,6 +11,7 @@
 // the next stretch is a new record (UnPause starts mid-clip, see startSample).
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -38,8 +39,9 @@ struct VolumeChange {
 };
 
 struct SoundRecord {
-  std::string clip;    // the clip's name (its resource path)
-  std::string source;  // object path of the source at the start
+  // Texts kept for the whole process (each distinct one once), so that recording allocates nothing.
+  std::string_view clip;    // the clip's name (its resource path)
+  std::string_view source;  // object path of the source at the start
   ComponentHandle sourceHandle;
   long long startFrame = 0;
   double startTime = 0;  // engine clock, seconds
@@ -103,6 +105,7 @@ class AudioOutput {
   };
   std::vector<Open> open_;  // sounding sources, in the order they started
   std::vector<ComponentHandle> settling_;  // SettleSources' list of the sources it settles
+  std::string path_;                        // Started's source path, reused
   Open* FindOpen(const AudioSource& source);
   struct KeptClip {
     std::weak_ptr<AudioClip> from;

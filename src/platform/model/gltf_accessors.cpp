@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 
 namespace engine::gltf {
 namespace {
@@ -54,12 +56,19 @@ struct Span {
   bool normalized = false;
 };
 
-Span Locate(const Source& source, int index, int components, const std::string& where) {
+Span Locate(const Source& source, int index, int components, const Place& where) {
   const tinygltf::Model& model = source.model;
   if (index < 0 || index >= static_cast<int>(model.accessors.size()))
     throw FileError(where, fmt::format("accessor {} does not exist", index));
   const tinygltf::Accessor& a = model.accessors[static_cast<size_t>(index)];
-  const std::string at = fmt::format("/accessors/{}", index);
+  struct At {  // the places, made only for an error
+    int index;
+    operator std::string() const { return fmt::format("/accessors/{}", index); }
+  } const at{index};
+  struct ViewAt {
+    int index;
+    operator std::string() const { return fmt::format("/bufferViews/{}", index); }
+  } const viewAt{a.bufferView};
   if (a.sparse.isSparse) throw FileError(at, "sparse accessors are not supported");
   if (ComponentsOf(a.type) != components)
     throw FileError(at, fmt::format("expected {} component(s) an element, the accessor has another type", components));
@@ -74,7 +83,6 @@ Span Locate(const Source& source, int index, int components, const std::string& 
   if (a.bufferView >= static_cast<int>(model.bufferViews.size()))
     throw FileError(at, fmt::format("buffer view {} does not exist", a.bufferView));
   const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(a.bufferView)];
-  const std::string viewAt = fmt::format("/bufferViews/{}", a.bufferView);
   if (view.buffer < 0 || view.buffer >= static_cast<int>(source.buffers.size()))
     throw FileError(viewAt, fmt::format("buffer {} does not exist", view.buffer));
   const std::span<const std::uint8_t> bytes = source.buffers[static_cast<size_t>(view.buffer)];
@@ -96,6 +104,26 @@ T Load(const std::uint8_t* p) {
   std::memcpy(&v, p, sizeof v);
   return v;
 }
+
+// Tightly packed values read in place, so that a vector is filled from them without first being
+// zeroed (std::vector::assign sizes it once from the distance).
+template <class T>
+struct PackedValues {
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = T;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const T*;
+  using reference = T;
+  const std::uint8_t* p;
+
+  T operator*() const { return Load<T>(p); }
+  PackedValues& operator++() { return p += sizeof(T), *this; }
+  PackedValues operator++(int) { PackedValues old = *this; ++*this; return old; }
+  PackedValues& operator--() { return p -= sizeof(T), *this; }
+  PackedValues& operator+=(difference_type n) { return p += n * static_cast<difference_type>(sizeof(T)), *this; }
+  difference_type operator-(const PackedValues& o) const { return (p - o.p) / static_cast<difference_type>(sizeof(T)); }
+  bool operator==(const PackedValues& o) const { return p == o.p; }
+};
 
 double Component(const Span& s, const std::uint8_t* p) {
   switch (s.componentType) {
@@ -135,26 +163,37 @@ bool AllFinite(const std::vector<float>& values) {
 
 }  // namespace
 
-size_t ElementCount(const Source& source, int accessor, const std::string& where) {
+std::string Place::Text() const {
+  std::string text = parent_ ? parent_->Text() : text_ ? *text_ : std::string();
+  if (key_) text += key_;
+  if (index_ >= 0) text += fmt::format("/{}", index_);
+  return text;
+}
+
+size_t ElementCount(const Source& source, int accessor, const Place& where) {
   if (accessor < 0 || accessor >= static_cast<int>(source.model.accessors.size()))
     throw FileError(where, fmt::format("accessor {} does not exist", accessor));
   return source.model.accessors[static_cast<size_t>(accessor)].count;
 }
 
-std::vector<float> ReadFloats(const Source& source, int accessor, int components, const std::string& where) {
+std::vector<float> ReadFloats(const Source& source, int accessor, int components, const Place& where) {
   const Span s = Locate(source, accessor, components, where);
-  std::vector<float> out(s.count * static_cast<size_t>(components), 0.0f);
-  if (!s.data) return out;
-  if (s.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) {
+  const size_t n = s.count * static_cast<size_t>(components);
+  std::vector<float> out;
+  const size_t bytes = static_cast<size_t>(components) * sizeof(float);
+  if (s.data && s.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) {
     // The usual case, copied as it is; a mesh's floats are most of a model's loading.
-    const size_t bytes = static_cast<size_t>(components) * sizeof(float);
-    if (s.stride == bytes)
-      std::memcpy(out.data(), s.data, out.size() * sizeof(float));  // tightly packed: one copy
-    else
+    if (s.stride == bytes) {
+      out.assign(PackedValues<float>{s.data}, PackedValues<float>{s.data + n * sizeof(float)});
+    } else {
+      out.resize(n);
       for (size_t i = 0; i < s.count; ++i) std::memcpy(out.data() + i * components, s.data + i * s.stride, bytes);
+    }
     if (!AllFinite(out)) throw FileError(fmt::format("/accessors/{}", accessor), "holds a value that is not finite");
     return out;
   }
+  out.assign(n, 0.0f);
+  if (!s.data) return out;
   for (size_t i = 0; i < s.count; ++i) {
     const std::uint8_t* e = s.data + i * s.stride;
     for (int c = 0; c < components; ++c) {
@@ -167,17 +206,23 @@ std::vector<float> ReadFloats(const Source& source, int accessor, int components
 }
 
 std::vector<std::uint32_t> ReadUints(const Source& source, int accessor, int components,
-                                     const std::string& where) {
+                                     const Place& where) {
   const Span s = Locate(source, accessor, components, where);
   if (s.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
       s.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
       s.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)
     throw FileError(fmt::format("/accessors/{}", accessor), "expected unsigned integers");
-  std::vector<std::uint32_t> out(s.count * static_cast<size_t>(components), 0);
-  if (!s.data) return out;
+  std::vector<std::uint32_t> out;
+  if (!s.data) {
+    out.assign(s.count * static_cast<size_t>(components), 0);
+    return out;
+  }
   // One loop per width: indices and joints are a good part of a model's bytes.
   auto widen = [&]<class T>(T) {
     const size_t n = static_cast<size_t>(components);
+    if (s.stride == n * sizeof(T))
+      return out.assign(PackedValues<T>{s.data}, PackedValues<T>{s.data + s.count * n * sizeof(T)});
+    out.resize(s.count * n);
     for (size_t i = 0; i < s.count; ++i) {
       const std::uint8_t* e = s.data + i * s.stride;
       for (size_t c = 0; c < n; ++c) out[i * n + c] = Load<T>(e + c * sizeof(T));

@@ -299,8 +299,12 @@ struct Converter {
         for (size_t i = 0; i < count; ++i) idx[i] = static_cast<std::uint32_t>(i);
       }
       if (idx.size() % 3 != 0) throw FileError(pat + "/indices", "the index count is not a multiple of 3");
-      for (std::uint32_t i : idx)
-        if (i >= count) throw FileError(pat + "/indices", fmt::format("index {} is past the {} vertices", i, count));
+      std::uint32_t highest = 0;  // a reduction the compiler vectorises; the culprit is looked up on failure
+      for (std::uint32_t i : idx) highest = std::max(highest, i);
+      if (!idx.empty() && highest >= count) {
+        const std::uint32_t i = *std::find_if(idx.begin(), idx.end(), [&](std::uint32_t k) { return k >= count; });
+        throw FileError(pat + "/indices", fmt::format("index {} is past the {} vertices", i, count));
+      }
 
       const auto base = static_cast<std::uint32_t>(g->vertices.size());
       GrowFor(g->vertices, count);
@@ -342,7 +346,10 @@ struct Converter {
       }
       Submesh sub{static_cast<std::uint32_t>(g->indices.size()), static_cast<std::uint32_t>(idx.size())};
       GrowFor(g->indices, idx.size());
-      for (std::uint32_t i : idx) g->indices.push_back(base + i);
+      const size_t firstIndex = g->indices.size();
+      g->indices.resize(firstIndex + idx.size());
+      std::uint32_t* to = g->indices.data() + firstIndex;
+      for (size_t k = 0; k < idx.size(); ++k) to[k] = base + idx[k];
       g->submeshes.push_back(sub);
       mesh.materials.push_back(MaterialOf(prim.material, skinned));
     }
@@ -416,18 +423,18 @@ struct Converter {
 
   AnimationClip Clip(int index) {
     const tinygltf::Animation& src = in.animations[static_cast<size_t>(index)];
-    const std::string at = fmt::format("/animations/{}", index);
+    const gltf::Place at("/animations", static_cast<size_t>(index));
     AnimationClip clip;
     clip.name = src.name.empty() ? fmt::format("animation{}", index) : src.name;
     for (size_t c = 0; c < src.channels.size(); ++c) {
       const tinygltf::AnimationChannel& ch = src.channels[c];
-      const std::string cat = fmt::format("{}/channels/{}", at, c);
+      const gltf::Place cat(at, "/channels", static_cast<long long>(c));
       if (ch.target_node < 0 || ch.target_node >= static_cast<int>(out.nodes.size()))
-        throw FileError(cat + "/target/node", fmt::format("node {} does not exist", ch.target_node));
+        throw FileError(gltf::Place(cat, "/target/node"), fmt::format("node {} does not exist", ch.target_node));
       if (ch.sampler < 0 || ch.sampler >= static_cast<int>(src.samplers.size()))
-        throw FileError(cat + "/sampler", fmt::format("sampler {} does not exist", ch.sampler));
+        throw FileError(gltf::Place(cat, "/sampler"), fmt::format("sampler {} does not exist", ch.sampler));
       const tinygltf::AnimationSampler& s = src.samplers[static_cast<size_t>(ch.sampler)];
-      const std::string sat = fmt::format("{}/samplers/{}", at, ch.sampler);
+      const gltf::Place sat(at, "/samplers", ch.sampler);
       AnimationChannel out_;
       out_.node = ch.target_node;
       if (ch.target_path == "translation") out_.path = ChannelPath::Translation, out_.components = 3;
@@ -437,28 +444,29 @@ struct Converter {
         out_.path = ChannelPath::Weights;
         const int mesh = out.nodes[static_cast<size_t>(ch.target_node)].mesh;
         out_.components = mesh >= 0 ? meshTargets[static_cast<size_t>(mesh)] : 0;
-        if (out_.components == 0) throw FileError(cat + "/target", "animates blend shapes of a node without any");
+        if (out_.components == 0) throw FileError(gltf::Place(cat, "/target"), "animates blend shapes of a node without any");
       } else {
-        throw FileError(cat + "/target/path", fmt::format("unsupported path \"{}\"", ch.target_path));
+        throw FileError(gltf::Place(cat, "/target/path"), fmt::format("unsupported path \"{}\"", ch.target_path));
       }
       if (s.interpolation.empty() || s.interpolation == "LINEAR") out_.interpolation = Interpolation::Linear;
       else if (s.interpolation == "STEP") out_.interpolation = Interpolation::Step;
       else if (s.interpolation == "CUBICSPLINE") out_.interpolation = Interpolation::CubicSpline;
-      else throw FileError(sat + "/interpolation", fmt::format("unsupported interpolation \"{}\"", s.interpolation));
-      out_.times = ReadFloats(source, s.input, 1, sat + "/input");
-      if (out_.times.empty()) throw FileError(sat + "/input", "a sampler needs at least one key");
+      else throw FileError(gltf::Place(sat, "/interpolation"), fmt::format("unsupported interpolation \"{}\"", s.interpolation));
+      const gltf::Place input(sat, "/input"), output(sat, "/output");
+      out_.times = ReadFloats(source, s.input, 1, input);
+      if (out_.times.empty()) throw FileError(input, "a sampler needs at least one key");
       for (size_t k = 0; k < out_.times.size(); ++k)
         if (out_.times[k] < 0 || (k > 0 && out_.times[k] <= out_.times[k - 1]))
-          throw FileError(sat + "/input", "key times must rise from 0 or later");
+          throw FileError(input, "key times must rise from 0 or later");
       const size_t perKey = out_.interpolation == Interpolation::CubicSpline ? 3 : 1;
-      const size_t outputCount = gltf::ElementCount(source, s.output, sat + "/output");
+      const size_t outputCount = gltf::ElementCount(source, s.output, output);
       const size_t comps = static_cast<size_t>(out_.components);
       // Weights are scalars, one per blend shape and key.
-      std::vector<float> values = out_.path == ChannelPath::Weights ? ReadFloats(source, s.output, 1, sat + "/output")
-                                                                      : ReadFloats(source, s.output, out_.components, sat + "/output");
+      std::vector<float> values = out_.path == ChannelPath::Weights ? ReadFloats(source, s.output, 1, output)
+                                                                      : ReadFloats(source, s.output, out_.components, output);
       (void)outputCount;
       if (values.size() != out_.times.size() * perKey * comps)
-        throw FileError(sat + "/output", fmt::format("{} values for {} keys", values.size() / comps, out_.times.size()));
+        throw FileError(output, fmt::format("{} values for {} keys", values.size() / comps, out_.times.size()));
       for (size_t v = 0; v < values.size(); v += comps) {
         if (out_.path == ChannelPath::Translation) values[v] = -values[v];
         if (out_.path == ChannelPath::Rotation) values[v + 1] = -values[v + 1], values[v + 2] = -values[v + 2];

@@ -1,5 +1,6 @@
 #include "platform/model/json_cursor.h"
 
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstring>
@@ -30,6 +31,19 @@ int Utf8Length(const unsigned char* p, const unsigned char* end) {
 
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 
+// The bytes among eight of a string that need a closer look (a quote, a backslash, a control or
+// a non-ASCII byte) as the high bit of each; the lowest one set is exact. Bit tricks on one word:
+// names are most of a document's strings.
+std::uint64_t Unplain(const unsigned char* p) {
+  static_assert(std::endian::native == std::endian::little, "the first byte of the word is its lowest");
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  auto zeroByte = [&](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+  const std::uint64_t control = (w - 0x20 * kOnes) & ~w & kHigh;  // a byte below 0x20
+  return (w & kHigh) | control | zeroByte(w ^ ('"' * kOnes)) | zeroByte(w ^ ('\\' * kOnes));
+}
+
 }  // namespace
 
 void JsonCursor::Fail() {
@@ -42,47 +56,19 @@ bool JsonCursor::SkipSpace() {
   return p_ < end_;
 }
 
-bool JsonCursor::EnterObject() {
+bool JsonCursor::Enter(char open) {
   if (failed_) return false;
-  if (!SkipSpace() || *p_ != '{') return Fail(), false;
+  if (!SkipSpace() || *p_ != open) return Fail(), false;
   ++p_;
   last_ = Last::Open;
   return true;
 }
 
-bool JsonCursor::EnterArray() {
-  if (failed_) return false;
-  if (!SkipSpace() || *p_ != '[') return Fail(), false;
-  ++p_;
-  last_ = Last::Open;
-  return true;
-}
-
-bool JsonCursor::NextMember(std::string_view& key) {
+// Before the next member or element: true when one follows (its comma consumed), false at the
+// container's end (consumed) or on a fault.
+bool JsonCursor::Another(char close) {
   if (failed_ || !SkipSpace()) return Fail(), false;
-  if (*p_ == '}') {
-    if (last_ != Last::Open && last_ != Last::Value) return Fail(), false;
-    ++p_;
-    last_ = Last::Value;
-    return false;
-  }
-  if (last_ == Last::Value) {
-    if (*p_ != ',') return Fail(), false;
-    ++p_;
-    if (!SkipSpace()) return Fail(), false;
-  } else if (last_ != Last::Open) {
-    return Fail(), false;
-  }
-  key = ScanString();
-  if (failed_ || !SkipSpace() || *p_ != ':') return Fail(), false;
-  ++p_;
-  last_ = Last::Colon;
-  return true;
-}
-
-bool JsonCursor::NextElement() {
-  if (failed_ || !SkipSpace()) return Fail(), false;
-  if (*p_ == ']') {
+  if (*p_ == close) {
     if (last_ != Last::Open && last_ != Last::Value) return Fail(), false;
     ++p_;
     last_ = Last::Value;
@@ -98,12 +84,34 @@ bool JsonCursor::NextElement() {
   return true;
 }
 
+bool JsonCursor::NextMember(std::string_view& key) {
+  if (!Another('}')) return false;
+  key = ScanString();
+  if (failed_ || !SkipSpace() || *p_ != ':') return Fail(), false;
+  ++p_;
+  last_ = Last::Colon;
+  return true;
+}
+
+bool JsonCursor::NextElement() { return Another(']'); }
+
 std::string_view JsonCursor::ScanString() {
   if (failed_ || !SkipSpace() || *p_ != '"') return Fail(), std::string_view();
   const auto* p = reinterpret_cast<const unsigned char*>(p_ + 1);
   const auto* end = reinterpret_cast<const unsigned char*>(end_);
   const auto* start = p;
-  while (p < end && *p != '"') {
+  while (true) {
+    if (end - p >= 8) {
+      const std::uint64_t look = Unplain(p);
+      if (look == 0) {
+        p += 8;
+        continue;
+      }
+      p += std::countr_zero(look) / 8;
+    } else if (p == end) {
+      break;
+    }
+    if (*p == '"') break;
     if (*p == '\\' || *p < 0x20) return Fail(), std::string_view();
     if (*p < 0x80) {
       ++p;

@@ -26,9 +26,23 @@ Component& Object::Attach(std::unique_ptr<Component> component, std::string_view
 }
 
 std::string Object::Path() const {
-  std::string path = name_;
-  for (Object* p = transform_.Parent().Get(); p; p = p->GetTransform().Parent().Get()) path = p->Name() + "/" + path;
+  std::string path;
+  PathInto(path);
   return path;
+}
+
+void Object::PathInto(std::string& out) const {
+  size_t size = name_.size();
+  for (const Object* p = transform_.Parent().Get(); p; p = p->GetTransform().Parent().Get()) size += p->Name().size() + 1;
+  out.resize(size);
+  // Written from the end: the object's own name last, each parent's before it.
+  size_t end = size;
+  for (const Object* o = this; o; o = o->GetTransform().Parent().Get()) {
+    const std::string& name = o->Name();
+    end -= name.size();
+    name.copy(out.data() + end, name.size());
+    if (end > 0) out[--end] = '/';
+  }
 }
 
 }  // namespace engine

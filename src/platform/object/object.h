@@ -43,6 +43,8 @@ class Object {
   Engine& GetEngine() const { return *engine_; }
   // "Parent/Child/Name" from the scene root.
   std::string Path() const;
+  // The same, written over `out` (its storage reused).
+  void PathInto(std::string& out) const;
 
   template <class T, class... Args>
   T& AddComponent(Args&&... args);

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/render/late_library.h"
+#include "platform/system/late_library.h"
 
 namespace {
 

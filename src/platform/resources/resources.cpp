@@ -13,15 +13,18 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_decoder.h"
+#include "platform/audio/ogg_headers.h"
 #include "platform/content/json_parse.h"
 #include "platform/log/log.h"
 #include "platform/model/gltf_loader.h"
+#include "platform/render/png_plain_decoder.h"
 #include "platform/render/png_reader.h"
 #include "platform/render/sprite.h"
 #include "platform/render/texture.h"
 #include "platform/resources/file_bytes.h"
 #include "platform/resources/json_asset.h"
 #include "platform/resources/open_beneath.h"
+#include "platform/resources/recycler.h"
 #include "platform/resources/resource_path.h"
 
 namespace engine {
@@ -52,29 +55,30 @@ std::string TriedList(std::string_view path, std::span<const std::string_view> e
 }
 
 template <class T>
-std::shared_ptr<T> Resident(const std::map<std::string, std::shared_ptr<T>, std::less<>>& cache,
-                            std::string_view path) {
-  auto it = cache.find(path);
-  return it == cache.end() ? nullptr : it->second;
+std::shared_ptr<T> Resident(const ResourceCache<std::shared_ptr<T>>& cache, std::string_view path) {
+  const std::shared_ptr<T>* found = cache.Find(path);
+  return found ? *found : nullptr;
 }
 
-
-template <class Map>
-size_t DropUnused(Map& cache) {
-  return std::erase_if(cache, [](const auto& entry) { return entry.second.use_count() == 1; });
+template <class Cache>
+size_t DropUnused(Cache& cache) {
+  return cache.EraseIf([](const auto& entry) { return entry.second.use_count() == 1; });
 }
 
-template <class Map>
-bool DropAsset(Map& cache, const void* asset) {
-  return std::erase_if(cache, [asset](const auto& entry) { return entry.second.get() == asset; }) > 0;
+template <class Cache>
+bool DropAsset(Cache& cache, const void* asset) {
+  return cache.EraseIf([asset](const auto& entry) { return entry.second.get() == asset; }) > 0;
+}
+
+// Clips come back when released (a voice line ends): their samples' storage serves the next load,
+// the largest first, so that short sounds recycled among the voices do not make a voice grow.
+Recycler<AudioClip>& AudioPool() {
+  static auto* pool = new Recycler<AudioClip>([](AudioClip& clip) { clip.encoded.reset(); },
+                                              [](const AudioClip& clip) { return clip.samples.capacity(); });
+  return *pool;
 }
 
 }  // namespace
-
-struct Resources::FileData {
-  std::string file;  // as named under the root, for messages
-  FileBytes bytes;
-};
 
 namespace {
 
@@ -214,18 +218,27 @@ bool Resources::ReadAssetFile(std::string_view path, std::span<const std::string
 LoadResult<AudioClip> Resources::TryLoadAudio(std::string_view path) {
   if (auto resident = Resident(audio_, path)) return {std::move(resident), {}};
   LoadResult<AudioClip> result;
-  FileData data;
-  if (!ReadAssetFile(path, kAudioExtensions, &data, &result.error)) return result;
+  if (!ReadAssetFile(path, kAudioExtensions, &scratch_, &result.error)) return result;
   std::string why;
-  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data.bytes.begin(), data.bytes.end());
-  std::optional<AudioClip> clip = decodeAudioOnUse_ ? DecodeAudioOnUse(bytes, &why) : DecodeAudio(*bytes, &why);
-  if (!clip) {
-    result.error = fmt::format("'{}': {}", data.file, why);
+  std::shared_ptr<AudioClip> clip = AudioPool().Take();
+  bool decoded = false;
+  if (decodeAudioOnUse_ && OggStreamWhole(scratch_.bytes)) {
+    // Decoded when first mixed: the clip keeps the file's bytes.
+    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(scratch_.bytes.begin(), scratch_.bytes.end());
+    if (std::optional<AudioClip> lazy = DecodeAudioOnUse(std::move(bytes), &why)) {
+      *clip = std::move(*lazy);
+      decoded = true;
+    }
+  } else {
+    decoded = DecodeAudioInto(scratch_.bytes, *clip, &why);
+  }
+  if (!decoded) {
+    result.error = fmt::format("'{}': {}", scratch_.file, why);
     return result;
   }
-  clip->name = std::string(path);
-  result.asset = std::make_shared<AudioClip>(std::move(*clip));
-  audio_.emplace(std::string(path), result.asset);
+  clip->name.assign(path);
+  result.asset = std::move(clip);
+  audio_.Insert(path, result.asset);
   return result;
 }
 
@@ -235,14 +248,24 @@ LoadResult<Texture> Resources::TryLoadTexture(std::string_view path) {
   FileData data;
   if (!ReadAssetFile(path, kImageExtensions, &data, &result.error)) return result;
   std::string why;
-  std::optional<Texture> texture = DecodePng(data.bytes, &why);
+  std::optional<Texture> texture;
+  if (std::optional<PngSize> size = decodePicturesOnUse_ ? PlainPngSize(data.bytes) : std::nullopt) {
+    // Whole and plain: its pixels are decoded when it is first drawn, and a run that draws
+    // nothing never decodes them.
+    texture.emplace();
+    texture->width = size->width;
+    texture->height = size->height;
+    texture->png = std::make_shared<const std::vector<std::uint8_t>>(data.bytes.begin(), data.bytes.end());
+  } else {
+    texture = DecodePng(data.bytes, &why);
+  }
   if (!texture) {
     result.error = fmt::format("'{}': {}", data.file, why);
     return result;
   }
   texture->name = std::string(path);
   result.asset = std::make_shared<Texture>(std::move(*texture));
-  textures_.emplace(std::string(path), result.asset);
+  textures_.Insert(path, result.asset);
   return result;
 }
 
@@ -254,7 +277,7 @@ LoadResult<Sprite> Resources::TryLoadSprite(std::string_view path) {
   sprite->rect = {0, 0, texture.asset->width, texture.asset->height};
   sprite->name = std::string(path);
   sprite->texture = std::move(texture.asset);
-  sprites_.emplace(std::string(path), sprite);
+  sprites_.Insert(path, sprite);
   return {std::move(sprite), {}};
 }
 
@@ -266,14 +289,18 @@ LoadResult<const JsonAsset> Resources::TryLoadJson(std::string_view path) {
   nlohmann::json value;
   const std::string_view text(reinterpret_cast<const char*>(data.bytes.data()), data.bytes.size());
   if (JsonParseError error; !ParseJsonText(text, value, error)) {
-    // A syntax error's message names its line; an overflowing number's does not.
-    const std::string at = error.message.starts_with("parse error") ? "" : fmt::format(" (line {})", error.line);
-    result.error = fmt::format("'{}': {}{}", data.file, error.message, at);
+    result.error = JsonFault(data.file, error);
     return result;
   }
   result.asset = std::make_shared<const JsonAsset>(std::string(path), data.file, std::move(value));
-  json_.emplace(std::string(path), result.asset);
+  json_.Insert(path, result.asset);
   return result;
+}
+
+std::string Resources::JsonFault(std::string_view file, const JsonParseError& error) {
+  // A syntax error's message names its line; an overflowing number's does not.
+  const std::string at = error.message.starts_with("parse error") ? "" : fmt::format(" (line {})", error.line);
+  return fmt::format("'{}': {}{}", file, error.message, at);
 }
 
 template <class T>
@@ -291,7 +318,7 @@ LoadResult<const ModelAsset> Resources::TryLoadModel(std::string_view path) {
   FileData data;
   if (!ReadAssetFile(path, kModelExtensions, &data, &result.error)) return result;
   result.asset = LoadGltfModel(data.bytes, std::string(path), data.file, &result.error);
-  if (result.asset) models_.emplace(std::string(path), result.asset);
+  if (result.asset) models_.Insert(path, result.asset);
   return result;
 }
 
@@ -314,24 +341,21 @@ std::shared_ptr<const JsonAsset> Resources::LoadJson(std::string_view path) {
 
 bool Resources::Release(std::string_view path) {
   bool any = false;
-  auto drop = [&](auto& cache) {
-    if (auto it = cache.find(path); it != cache.end()) {
-      cache.erase(it);
-      any = true;
-    }
-  };
+  auto drop = [&](auto& cache) { any |= cache.Erase(path); };
   drop(audio_);
   drop(sprites_);
   drop(textures_);
   drop(json_);
   drop(models_);
+  drop(timelines_);
   return any;
 }
 
 bool Resources::ReleaseAsset(const void* asset) {
   if (!asset) return false;
   return DropAsset(audio_, asset) || DropAsset(sprites_, asset) || DropAsset(textures_, asset) ||
-         DropAsset(json_, asset) || DropAsset(models_, asset);
+         DropAsset(json_, asset) || DropAsset(models_, asset) ||
+         timelines_.EraseIf([asset](const auto& entry) { return entry.second.document.get() == asset; }) > 0;
 }
 
 size_t Resources::ReleaseUnused() {
@@ -341,19 +365,22 @@ size_t Resources::ReleaseUnused() {
   dropped += DropUnused(audio_);
   dropped += DropUnused(json_);
   dropped += DropUnused(models_);
+  // Nothing outside the cache holds a timeline's document: each load was given a copy.
+  dropped += timelines_.EraseIf([](const auto&) { return true; });
   return dropped;
 }
 
 bool Resources::IsResident(std::string_view path) const {
-  return audio_.contains(path) || textures_.contains(path) || sprites_.contains(path) || json_.contains(path) ||
-         models_.contains(path);
+  return audio_.Contains(path) || textures_.Contains(path) || sprites_.Contains(path) || json_.Contains(path) ||
+         models_.Contains(path) || timelines_.Contains(path);
 }
 
 std::vector<std::string> Resources::ResidentPaths(std::string_view prefix) const {
   std::vector<std::string> paths;
   auto add = [&](const auto& cache) {
     // The caches are sorted by path: the paths with the prefix follow each other from its bound on.
-    for (auto it = cache.lower_bound(prefix); it != cache.end() && it->first.starts_with(prefix); ++it)
+    const auto& entries = cache.Entries();
+    for (auto it = entries.lower_bound(prefix); it != entries.end() && it->first.starts_with(prefix); ++it)
       paths.push_back(it->first);
   };
   add(audio_);
@@ -361,6 +388,7 @@ std::vector<std::string> Resources::ResidentPaths(std::string_view prefix) const
   add(sprites_);
   add(json_);
   add(models_);
+  add(timelines_);
   std::sort(paths.begin(), paths.end());
   paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
   return paths;

@@ -19,7 +19,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/content/content_problem.h"
+#include "platform/resources/file_bytes.h"
 #include "platform/resources/load_result.h"
+#include "platform/resources/resource_cache.h"
 
 namespace engine {
 
@@ -28,6 +31,8 @@ struct Texture;
 struct Sprite;
 class JsonAsset;
 struct ModelAsset;
+class TimelineAsset;
+struct JsonParseError;
 
 class Resources {
  public:
@@ -45,6 +50,11 @@ class Resources {
   LoadResult<const JsonAsset> TryLoadJson(std::string_view path);
   // A glTF 2.0 model ("MODEL/elvarn"); the error names the file, what is wrong and where.
   LoadResult<const ModelAsset> TryLoadModel(std::string_view path);
+  // A timeline ("TIMELINE/Sleep", a JSON file), or null when there is none or it is not JSON or
+  // not a usable timeline; its problems are added, not logged. The cache keeps the document read
+  // (resident like a JSON document: only the cache holds it), and every load, of a resident one
+  // too, gives an asset of its own with the document's problems again.
+  std::shared_ptr<const TimelineAsset> TryLoadTimeline(std::string_view path, std::vector<ContentProblem>& problems);
 
   std::shared_ptr<AudioClip> LoadAudio(std::string_view path);
   std::shared_ptr<Texture> LoadTexture(std::string_view path);
@@ -70,6 +80,9 @@ class Resources {
   // Whole Ogg files load without decoding their samples, which are decoded when first mixed
   // (DecodeAudioOnUse). Off, every sound is decoded as it loads, as the content check wants.
   void SetDecodeAudioOnUse(bool onUse) { decodeAudioOnUse_ = onUse; }
+  // Whole plain PNG pictures load with their size but without their pixels, which the renderer
+  // decodes when it first draws them (Texture::png). Off, every picture is decoded as it loads.
+  void SetDecodePicturesOnUse(bool onUse) { decodePicturesOnUse_ = onUse; }
 
   bool IsResident(std::string_view path) const;
   // Resource paths with at least one resident asset, sorted, each once; with a prefix, only the
@@ -78,10 +91,21 @@ class Resources {
 
  private:
   template <class T>
-  using Cache = std::map<std::string, std::shared_ptr<T>, std::less<>>;
+  using Cache = ResourceCache<std::shared_ptr<T>>;
 
-  struct FileData;
-  // Finds and reads the file for a path, or says why not.
+  struct FileData {
+    std::string file;  // as named under the root, for messages
+    FileBytes bytes;
+  };
+  struct CachedTimeline {
+    std::shared_ptr<const TimelineAsset> document;  // null: JSON, but not a usable timeline
+    std::vector<ContentProblem> problems;
+  };
+  // Reads and parses a timeline file into `out`; false (with the problem) when it is no JSON.
+  bool ReadTimeline(std::string_view path, CachedTimeline& out, std::vector<ContentProblem>& problems);
+  // A JSON syntax fault as a load error naming the file.
+  static std::string JsonFault(std::string_view file, const JsonParseError& error);
+  // Finds and reads the file for a path, or says why not. `out`'s storage is reused.
   bool ReadAssetFile(std::string_view path, std::span<const std::string_view> extensions, FileData* out,
                      std::string* error) const;
   bool ReleaseAsset(const void* asset);
@@ -94,7 +118,10 @@ class Resources {
   Cache<Sprite> sprites_;
   Cache<const JsonAsset> json_;
   Cache<const ModelAsset> models_;
+  ResourceCache<CachedTimeline> timelines_;
+  FileData scratch_;  // the file read for loads that keep no bytes (timelines), reused
   bool decodeAudioOnUse_ = true;
+  bool decodePicturesOnUse_ = true;
   std::function<void(const std::string&)> onFailure_;
 };
 

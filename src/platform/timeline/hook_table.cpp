@@ -83,7 +83,10 @@ std::string_view KindName(HookArgKind kind) {
 
 bool HookOperation::Convert(const std::optional<std::string>& text, HookArgument& out,
                             std::string& error) const {
-  out = {};
+  // Cleared in place: a binding made again keeps its texts' storage.
+  out.integer = 0;
+  out.number = 0;
+  out.text.clear();
   if (kind == HookArgKind::None) {
     if (!text) return true;
     error = fmt::format("{} takes no argument, but the clip passes \"{}\"", name, *text);

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/content/json_lines.h"
+#include "platform/timeline/clip_storage.h"
 #include "platform/resources/json_asset.h"
 
 namespace engine {
@@ -321,12 +322,46 @@ std::shared_ptr<const TimelineAsset> TimelineAsset::FromJson(const JsonAsset& js
   std::shared_ptr<TimelineAsset> asset(new TimelineAsset());
   asset->name_ = json.Path();
   asset->file_ = json.File().string();
-  Reader reader{*asset, {}};
-  const bool usable = reader.Root(json.Json());
-  for (auto& issue : reader.issues)
-    problems.push_back(asset->Problem(issue.pointer, std::move(issue.message)));
-  if (!usable) return nullptr;
+  if (!asset->ReadJson(json.Json(), problems)) return nullptr;
   return asset;
+}
+
+bool TimelineAsset::ReadJson(const nlohmann::json& root, std::vector<ContentProblem>& problems) {
+  Reader reader{*this, {}};
+  const bool usable = reader.Root(root);
+  for (auto& issue : reader.issues) problems.push_back(Problem(issue.pointer, std::move(issue.message)));
+  return usable;
+}
+
+void TimelineAsset::Clear(std::string_view name, std::string_view file) {
+  name_.assign(name);
+  file_.assign(file);
+  source_.clear();
+  duration_ = 0;
+  wrap_ = WrapMode::None;
+  ResizeKept(events_, spareEvents_, 0);
+  ResizeKept(activations_, spareActivations_, 0);
+  ResizeKept(animations_, spareAnimations_, 0);
+  model_.clear();
+}
+
+void TimelineAsset::CopyFrom(const TimelineAsset& other) {
+  if (&other == this) return;
+  name_ = other.name_;
+  file_ = other.file_;
+  source_ = other.source_;
+  duration_ = other.duration_;
+  wrap_ = other.wrap_;
+  ResizeKept(events_, spareEvents_, other.events_.size());
+  std::copy(other.events_.begin(), other.events_.end(), events_.begin());
+  ResizeKept(activations_, spareActivations_, other.activations_.size());
+  for (size_t i = 0; i < activations_.size(); ++i) {
+    activations_[i].target = other.activations_[i].target;
+    activations_[i].clips = other.activations_[i].clips;
+  }
+  ResizeKept(animations_, spareAnimations_, other.animations_.size());
+  std::copy(other.animations_.begin(), other.animations_.end(), animations_.begin());
+  model_ = other.model_;
 }
 
 int TimelineAsset::LineOf(const std::string& pointer) const {

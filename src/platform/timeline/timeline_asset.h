@@ -9,11 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/content/content_problem.h"
 
 namespace engine {
 
 class JsonAsset;
+template <class>
+class Recycler;
 
 enum class WrapMode { None, Hold, Loop };
 
@@ -85,9 +89,23 @@ class TimelineAsset {
   // file is read again when the asset came from parsed JSON: meant for the error path only.
   ContentProblem Problem(const std::string& pointer, std::string message) const;
 
+  // For the resource cache, which reads timelines into recycled assets (recycler.h).
+  // Reads a whole, faultless timeline straight from its text; false (the asset half-written) for
+  // anything else, which the document reader then reads and reports.
+  bool ReadText(std::string_view text);
+  // Reads the parsed document, adding its problems; false when it is not a usable timeline.
+  bool ReadJson(const nlohmann::json& root, std::vector<ContentProblem>& problems);
+  // Empties the asset, keeping the storage of its clips for the next read.
+  void Clear(std::string_view name, std::string_view file);
+  // Becomes a copy of `other`, reusing its own storage.
+  void CopyFrom(const TimelineAsset& other);
+
   struct Reader;
+  struct TextReader;
 
  private:
+  template <class>
+  friend class Recycler;
   TimelineAsset() = default;
   int LineOf(const std::string& pointer) const;
 
@@ -100,6 +118,10 @@ class TimelineAsset {
   std::vector<ActivationTrack> activations_;
   std::vector<AnimationTrackClip> animations_;
   std::string model_;
+  // Clips of earlier reads, moved aside with their strings' storage when a read needs fewer.
+  std::vector<EventClip> spareEvents_;
+  std::vector<ActivationTrack> spareActivations_;
+  std::vector<AnimationTrackClip> spareAnimations_;
 };
 
 std::string_view WrapModeName(WrapMode mode);

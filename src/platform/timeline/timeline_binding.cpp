@@ -2,10 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <iterator>
+
 #include "platform/log/log.h"
 #include "platform/loop/engine.h"
 #include "platform/object/component.h"
+#include "platform/resources/recycler.h"
 #include "platform/rx/guard.h"
+#include "platform/timeline/clip_storage.h"
 
 namespace engine {
 namespace {
@@ -13,7 +17,10 @@ namespace {
 // Resolves one clip; adds a problem (when collecting) and leaves `out.operation` null when it does not.
 void Resolve(const TimelineAsset& asset, const EventClip& clip, const HookTable& hooks, BoundEvent& out,
              std::vector<ContentProblem>* problems) {
-  out.where = fmt::format("{} {} {}.{}", asset.Name(), clip.pointer, clip.component, clip.operation);
+  out.where.clear();
+  fmt::format_to(std::back_inserter(out.where), "{} {} {}.{}", asset.Name(), clip.pointer, clip.component,
+                 clip.operation);
+  out.operation = nullptr;
   auto found = hooks.Find(clip.component, clip.operation);
   if (!found.operation) {
     if (problems)
@@ -30,7 +37,18 @@ void Resolve(const TimelineAsset& asset, const EventClip& clip, const HookTable&
   out.operation = found.operation;
 }
 
+// Bindings are made on every assignment of an asset: recycled, with their texts' storage.
+Recycler<TimelineBinding>& Pool() {
+  static auto* pool = new Recycler<TimelineBinding>([](TimelineBinding& b) { b.Drop(); });
+  return *pool;
+}
+
 }  // namespace
+
+void TimelineBinding::Drop() {
+  asset_.reset();
+  hooks_.reset();
+}
 
 Component* FindHookComponent(const Object& target, const HookOperation& op) {
   const auto& components = target.Components();
@@ -45,9 +63,9 @@ Component* FindHookComponent(const Object& target, const HookOperation& op) {
 std::shared_ptr<const TimelineBinding> TimelineBinding::Bind(std::shared_ptr<const TimelineAsset> asset,
                                                              std::shared_ptr<const HookTable> hooks,
                                                              std::vector<ContentProblem>* problems) {
-  auto binding = std::make_shared<TimelineBinding>();
+  std::shared_ptr<TimelineBinding> binding = Pool().Take();
   binding->version_ = hooks->Version();
-  binding->events_.resize(asset->Events().size());
+  ResizeKept(binding->events_, binding->spareEvents_, asset->Events().size());
   for (size_t i = 0; i < binding->events_.size(); ++i)
     Resolve(*asset, asset->Events()[i], *hooks, binding->events_[i], problems);
   binding->asset_ = std::move(asset);

@@ -41,10 +41,14 @@ class TimelineBinding {
   // The table's version when bound: a later registration calls for binding again.
   unsigned HooksVersion() const { return version_; }
 
+  // Lets go of the asset and the hooks as the binding goes back to its pool.
+  void Drop();
+
  private:
   std::shared_ptr<const TimelineAsset> asset_;
   std::shared_ptr<const HookTable> hooks_;  // keeps the operations the events point at
   std::vector<BoundEvent> events_;
+  std::vector<BoundEvent> spareEvents_;  // kept from bigger timelines bound before
   unsigned version_ = 0;
 };
 

@@ -1,7 +1,6 @@
 #include "platform/timeline/timeline_loader.h"
 
 #include "platform/log/log.h"
-#include "platform/resources/json_asset.h"
 #include "platform/resources/resources.h"
 #include "platform/timeline/timeline_asset.h"
 
@@ -9,12 +8,7 @@ namespace engine {
 
 std::shared_ptr<const TimelineAsset> LoadTimelineAsset(Resources& resources, std::string_view path,
                                                        std::vector<ContentProblem>& problems) {
-  auto json = resources.TryLoadJson(path);
-  if (!json) {
-    problems.push_back({std::string(path), 0, "", json.error});
-    return nullptr;
-  }
-  return TimelineAsset::FromJson(*json.asset, problems);
+  return resources.TryLoadTimeline(path, problems);
 }
 
 std::shared_ptr<const TimelineAsset> LoadTimelineAsset(Resources& resources, std::string_view path) {

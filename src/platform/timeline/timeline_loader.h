@@ -1,6 +1,6 @@
 #pragma once
-// Timelines by resource path ("TIMELINE/Sleep") through the resource cache, which keeps the parsed
-// document; each load reads a fresh asset from it.
+// Timelines by resource path ("TIMELINE/Sleep") through the resource cache, which keeps the read
+// document; each load gives an asset of its own.
 #include <memory>
 #include <string_view>
 #include <vector>

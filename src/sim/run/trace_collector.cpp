@@ -94,7 +94,7 @@ void TraceCollector::AfterFrame() {
   const auto& records = host_.Audio().Records();
   for (; soundsSeen_ < records.size(); ++soundsSeen_) {
     const auto& r = records[soundsSeen_];
-    trace_.Add("sound", r.clip, {{"source", r.source}, {"volume", fmt::format("{:.3f}", r.volume)},
+    trace_.Add("sound", std::string(r.clip), {{"source", std::string(r.source)}, {"volume", fmt::format("{:.3f}", r.volume)},
                                  {"from", r.startSample > 0 ? "resumed" : "start"}});
   }
   // What the AR session did (started, tracking limited and recovered, planes found and merged).

@@ -43,7 +43,7 @@ class Sounds : public app_test::AppUiTest {
   size_t SourcesOn(engine::ObjectHandle h) { return h->GetComponents<engine::AudioSource>().size(); }
   std::vector<std::string> SoundingClips() {
     std::vector<std::string> out;
-    for (auto* r : host->Audio().Sounding()) out.push_back(r->clip);
+    for (auto* r : host->Audio().Sounding()) out.emplace_back(r->clip);
     return out;
   }
   const engine::SoundRecord* LastOf(const std::string& clip) {

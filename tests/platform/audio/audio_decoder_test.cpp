@@ -1,11 +1,14 @@
 #include "platform/audio/audio_decoder.h"
 #include "platform/audio/ogg_vorbis_length.h"
+#include "platform/audio/plain_wav.h"
+#include "platform/audio/wav_builder.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -207,6 +210,72 @@ TEST(AudioDecoder, AWholeOggLoadsWithTheLengthTheDecoderReports) {
     EXPECT_EQ(clip->frequency, opened.samplerate) << i;
     // Read from the pages, not by the decoder's open.
     EXPECT_TRUE(engine::ReadOggVorbisLength(streams[i])) << i;
+  }
+}
+
+// libsndfile's own decoding of the file: channels, rate and samples, or nothing.
+std::optional<engine::AudioClip> SndfileDecode(const Bytes& bytes) {
+  SF_VIRTUAL_IO io = MemoryIo();
+  MemoryFile file{bytes};
+  SF_INFO info{};
+  SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &file);
+  if (!f) return std::nullopt;
+  engine::AudioClip clip;
+  clip.channels = info.channels;
+  clip.frequency = info.samplerate;
+  clip.samples.resize(static_cast<size_t>(info.frames * info.channels));
+  clip.lengthSamples = static_cast<int>(sf_readf_float(f, clip.samples.data(), info.frames));
+  clip.samples.resize(static_cast<size_t>(clip.lengthSamples * info.channels));
+  sf_close(f);
+  return clip;
+}
+
+Bytes FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// 16-bit PCM WAV files (every shipped one among them) are read without libsndfile to the very
+// samples it gives; any other kind or layout is left to it, and decodes as it always did.
+TEST(AudioDecoder, PlainWavFilesReadAsTheDecoderReadsThem) {
+  std::vector<std::pair<std::string, Bytes>> plain;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(VELKIN_TEST_CONTENT))
+    if (entry.path().extension() == ".wav") plain.emplace_back(entry.path().string(), FileBytes(entry.path()));
+  ASSERT_FALSE(plain.empty());
+  const std::vector<std::int16_t> extremes = {-32768, -1, 0, 1, 32767, 12345};
+  plain.emplace_back("mono extremes", test::MakeWav(1, 8000, extremes));
+  plain.emplace_back("stereo", test::MakeWav(2, 44100, extremes));
+  plain.emplace_back("encoded", Encode(SF_FORMAT_WAV | SF_FORMAT_PCM_16, StereoTone()));
+  Bytes listed = test::MakeWav(2, 22050, extremes);  // a LIST chunk of odd length before the data
+  const Bytes list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+  listed.insert(listed.begin() + 36, list.begin(), list.end());
+  plain.emplace_back("listed", listed);
+
+  std::vector<std::pair<std::string, Bytes>> others = {
+      {"float", Encode(SF_FORMAT_WAV | SF_FORMAT_FLOAT, StereoTone())},
+      {"24-bit", Encode(SF_FORMAT_WAV | SF_FORMAT_PCM_24, StereoTone())},
+      {"8-bit", Encode(SF_FORMAT_WAV | SF_FORMAT_PCM_U8, StereoTone())},
+      {"half a frame more", [&] {
+         Bytes b = test::MakeWav(2, 8000, extremes);
+         b[40] += 2;  // the data chunk claims a half frame the file does not have
+         b.push_back(0);
+         b.push_back(0);
+         return b;
+       }()}};
+
+  for (auto* table : {&plain, &others}) {
+    for (const auto& [name, bytes] : *table) {
+      engine::AudioClip direct;
+      EXPECT_EQ(engine::DecodePlainWav(bytes, direct), table == &plain) << name;
+      const auto reference = SndfileDecode(bytes);
+      ASSERT_TRUE(reference) << name;
+      const auto decoded = engine::DecodeAudio(bytes);
+      ASSERT_TRUE(decoded) << name;
+      EXPECT_EQ(decoded->channels, reference->channels) << name;
+      EXPECT_EQ(decoded->frequency, reference->frequency) << name;
+      EXPECT_EQ(decoded->lengthSamples, reference->lengthSamples) << name;
+      EXPECT_EQ(decoded->samples, reference->samples) << name;
+    }
   }
 }
 

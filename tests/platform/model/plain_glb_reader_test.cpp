@@ -216,6 +216,82 @@ const Damage kDamage[] = {
 INSTANTIATE_TEST_SUITE_P(Damaged, PlainGlbDamage, ::testing::ValuesIn(kDamage),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The file again with its JSON text edited (and padded again).
+std::vector<std::uint8_t> WithJson(const std::vector<std::uint8_t>& glb, const std::function<void(std::string&)>& edit) {
+  std::string json(glb.begin() + 20, glb.begin() + 20 + Get32(glb, 12));
+  edit(json);
+  while (json.size() % 4) json += ' ';
+  std::vector<std::uint8_t> out(glb.begin(), glb.begin() + 20);
+  out.insert(out.end(), json.begin(), json.end());
+  out.insert(out.end(), glb.begin() + 20 + Get32(glb, 12), glb.end());
+  Put32(out, 8, static_cast<std::uint32_t>(out.size()));
+  Put32(out, 12, static_cast<std::uint32_t>(json.size()));
+  return out;
+}
+
+void Replace(std::string& text, const std::string& what, const std::string& with) {
+  const size_t at = text.find(what);
+  ASSERT_NE(at, std::string::npos) << what;
+  text.replace(at, what.size(), with);
+}
+
+struct Unusual {
+  const char* name;
+  std::function<void(std::string&)> edit;
+  bool plain;  // the plain reader takes it
+};
+
+class PlainGlbUnusual : public ::testing::TestWithParam<Unusual> {};
+
+// Documents at the edge of what the plain reader takes: loaded or refused as tinygltf does, to the
+// same model or the same message.
+TEST_P(PlainGlbUnusual, GiveWhatTinygltfGives) {
+  const std::vector<std::uint8_t> bytes = WithJson(PlainRig().Glb(), GetParam().edit);
+  std::string any, general, plain;
+  auto a = LoadGltfModel(bytes, "MODEL/rig", "rig.glb", &any);
+  auto g = LoadGltfModel(bytes, "MODEL/rig", "rig.glb", &general, GltfReader::General);
+  ASSERT_EQ(static_cast<bool>(a), static_cast<bool>(g)) << any << general;
+  if (a) {
+    EXPECT_EQ(FirstDifference(*a, *g), "");
+  } else {
+    EXPECT_EQ(any, general);
+  }
+  EXPECT_EQ(static_cast<bool>(LoadGltfModel(bytes, "MODEL/rig", "rig.glb", &plain, GltfReader::Plain)),
+            GetParam().plain) << plain;
+}
+
+const Unusual kUnusual[] = {
+    {"NonAsciiName", [](auto& j) { Replace(j, "\"Armature\"", "\"Arm\xC3\xA4ture \xE2\x9C\x93\""); }, true},
+    {"WhiteSpaceAround", [](auto& j) { j = " \n\t{ " + j.substr(1, j.find_last_not_of(' ')) + "\r\n"; }, true},
+    {"UnknownKeysAndExtras", [](auto& j) {
+       Replace(j, "\"name\":\"Armature\"", "\"name\":\"Armature\",\"extras\":{\"a\":[1,2.5e-3,null,true,{}]},\"x\":\"y\"");
+     }, true},
+    {"NodeMatrix", [](auto& j) {
+       Replace(j, "\"translation\":[0.5,1,0.25]", "\"matrix\":[1,0,0,0,0,1,0,0,0,0,1,0,0.5,1,0.25,1],\"scale\":[2,2,2]");
+     }, true},
+    {"InvalidUtf8InAName", [](auto& j) { Replace(j, "Armature", "Arm\xC3ture"); }, false},
+    {"ControlByteLateInALongName", [](auto& j) { Replace(j, "Armature", "Armature of the quad\x1f"); }, false},
+    {"EscapedName", [](auto& j) { Replace(j, "Armature", "Arm\\u00e4ture"); }, false},
+    {"IntegerWrittenAsAFraction", [](auto& j) { Replace(j, "\"mesh\":0", "\"mesh\":0.0"); }, false},
+    {"IntegerPast32Bits", [](auto& j) { Replace(j, "\"mesh\":0", "\"mesh\":4294967296"); }, false},
+    {"NegativeOffset", [](auto& j) { Replace(j, "\"byteOffset\":0", "\"byteOffset\":-0"); }, false},
+    {"NumberTooLarge", [](auto& j) { Replace(j, "[0.5,1,0.25]", "[0.5,1e999,0.25]"); }, false},
+    {"StringAmongNumbers", [](auto& j) { Replace(j, "[0.5,1,0.25]", "[0.5,\"1\",0.25]"); }, false},
+    {"RepeatedKey", [](auto& j) { Replace(j, "\"scene\":0", "\"scene\":0,\"scene\":0"); }, false},
+    {"DeepExtras", [](auto& j) {
+       Replace(j, "\"name\":\"Armature\"", "\"name\":\"Armature\",\"extras\":" + std::string(100, '[') + std::string(100, ']'));
+     }, false},
+    {"TrailingComma", [](auto& j) { Replace(j, "[1,2]", "[1,2,]"); }, false},
+    {"TrailingBytes", [](auto& j) { j += "\n{}"; }, false},
+    {"SparseAccessor", [](auto& j) {
+       Replace(j, "\"count\":4", "\"count\":4,\"sparse\":{\"count\":0,\"indices\":{\"bufferView\":0,\"componentType\":5123},\"values\":{\"bufferView\":0}}");
+     }, false},
+    {"BufferWithAUri", [](auto& j) { Replace(j, "\"buffers\":[{", "\"buffers\":[{\"uri\":\"data:application/octet-stream;base64,AAAA\","); }, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Documents, PlainGlbUnusual, ::testing::ValuesIn(kUnusual),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Bytes overwritten at random places anywhere in a plain file: both ways give the same model or
 // the same message, and neither crashes nor reads outside the file.
 TEST(PlainGlbReaderDamage, RandomBytesGiveTheSameOutcomeBothWays) {

@@ -1,4 +1,4 @@
-#include "platform/render/late_library.h"
+#include "platform/system/late_library.h"
 
 #include <dlfcn.h>
 
