@@ -56,47 +56,19 @@ bool JsonCursor::SkipSpace() {
   return p_ < end_;
 }
 
-bool JsonCursor::EnterObject() {
+bool JsonCursor::Enter(char open) {
   if (failed_) return false;
-  if (!SkipSpace() || *p_ != '{') return Fail(), false;
+  if (!SkipSpace() || *p_ != open) return Fail(), false;
   ++p_;
   last_ = Last::Open;
   return true;
 }
 
-bool JsonCursor::EnterArray() {
-  if (failed_) return false;
-  if (!SkipSpace() || *p_ != '[') return Fail(), false;
-  ++p_;
-  last_ = Last::Open;
-  return true;
-}
-
-bool JsonCursor::NextMember(std::string_view& key) {
+// Before the next member or element: true when one follows (its comma consumed), false at the
+// container's end (consumed) or on a fault.
+bool JsonCursor::Another(char close) {
   if (failed_ || !SkipSpace()) return Fail(), false;
-  if (*p_ == '}') {
-    if (last_ != Last::Open && last_ != Last::Value) return Fail(), false;
-    ++p_;
-    last_ = Last::Value;
-    return false;
-  }
-  if (last_ == Last::Value) {
-    if (*p_ != ',') return Fail(), false;
-    ++p_;
-    if (!SkipSpace()) return Fail(), false;
-  } else if (last_ != Last::Open) {
-    return Fail(), false;
-  }
-  key = ScanString();
-  if (failed_ || !SkipSpace() || *p_ != ':') return Fail(), false;
-  ++p_;
-  last_ = Last::Colon;
-  return true;
-}
-
-bool JsonCursor::NextElement() {
-  if (failed_ || !SkipSpace()) return Fail(), false;
-  if (*p_ == ']') {
+  if (*p_ == close) {
     if (last_ != Last::Open && last_ != Last::Value) return Fail(), false;
     ++p_;
     last_ = Last::Value;
@@ -111,6 +83,17 @@ bool JsonCursor::NextElement() {
   }
   return true;
 }
+
+bool JsonCursor::NextMember(std::string_view& key) {
+  if (!Another('}')) return false;
+  key = ScanString();
+  if (failed_ || !SkipSpace() || *p_ != ':') return Fail(), false;
+  ++p_;
+  last_ = Last::Colon;
+  return true;
+}
+
+bool JsonCursor::NextElement() { return Another(']'); }
 
 std::string_view JsonCursor::ScanString() {
   if (failed_ || !SkipSpace() || *p_ != '"') return Fail(), std::string_view();

@@ -22,9 +22,9 @@ class JsonCursor {
   bool Failed() const { return failed_; }
   void Fail();
 
-  bool EnterObject();                       // consumes '{'; fails on any other value
+  bool EnterObject() { return Enter('{'); }  // consumes '{'; fails on any other value
   bool NextMember(std::string_view& key);   // the next key and its ':'; false at the closing '}'
-  bool EnterArray();                        // consumes '['
+  bool EnterArray() { return Enter('['); }   // consumes '['
   bool NextElement();                       // true while another element follows; false at ']'
 
   std::string_view String();  // the characters between the quotes; one with an escape fails
@@ -38,6 +38,8 @@ class JsonCursor {
  private:
   enum class Last { Open, Value, Comma, Colon };
   bool SkipSpace();  // false at the end of the text
+  bool Enter(char open);
+  bool Another(char close);
   std::string_view ScanString();
   std::string_view ScanNumber(bool& integer);
   void SkipValue(int depth);

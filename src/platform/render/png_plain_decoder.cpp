@@ -65,55 +65,77 @@ struct Scratch {
   }
 };
 
-}  // namespace
-
-std::optional<Texture> DecodePlainPng(std::span<const std::uint8_t> png) {
-  if (png.size() < 8 + 25 + 12 || std::memcmp(png.data(), kSignature, 8) != 0) return std::nullopt;
-  // Scratch kept per thread: pictures of a scene come one after another at similar sizes.
-  thread_local std::vector<std::uint8_t> joined;
+// The chunks of a plain PNG, checked (signature, checksums, order, format) without inflating:
+// its size and format, and the compressed stream, in place while it is in one chunk or else joined
+// into `joined` (when given).
+struct PlainLayout {
   std::uint32_t width = 0, height = 0;
   int channels = 0;
-  std::span<const std::uint8_t> idat;  // the compressed stream, in place while it is in one chunk
-  joined.clear();
-  bool idatSeen = false, idatEnded = false, ended = false;
+  std::span<const std::uint8_t> idat;
+};
+
+bool ReadPlainChunks(std::span<const std::uint8_t> png, PlainLayout& out, std::vector<std::uint8_t>* joined) {
+  if (png.size() < 8 + 25 + 12 || std::memcmp(png.data(), kSignature, 8) != 0) return false;
+  if (joined) joined->clear();
+  bool idatSeen = false, idatEnded = false, ended = false, split = false;
   size_t at = 8;
   for (int index = 0; !ended; ++index) {
-    if (png.size() - at < 12) return std::nullopt;
+    if (png.size() - at < 12) return false;
     const std::uint32_t length = BigEndian32(png.data() + at);
-    if (length > png.size() - at - 12) return std::nullopt;
+    if (length > png.size() - at - 12) return false;
     const std::uint8_t* type = png.data() + at + 4;
     const std::uint8_t* data = type + 4;
-    if (libdeflate_crc32(0, type, length + 4) != BigEndian32(data + length)) return std::nullopt;
+    if (libdeflate_crc32(0, type, length + 4) != BigEndian32(data + length)) return false;
     const std::string_view name(reinterpret_cast<const char*>(type), 4);
     if (index == 0) {
-      if (name != "IHDR" || length != 13) return std::nullopt;
-      width = BigEndian32(data);
-      height = BigEndian32(data + 4);
+      if (name != "IHDR" || length != 13) return false;
+      out.width = BigEndian32(data);
+      out.height = BigEndian32(data + 4);
       const std::uint8_t depth = data[8], colour = data[9];
-      if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide || depth != 8) return std::nullopt;
-      if (colour != 2 && colour != 6) return std::nullopt;
-      if (data[10] != 0 || data[11] != 0 || data[12] != 0) return std::nullopt;  // deflate, filters 0, no interlace
-      channels = colour == 6 ? 4 : 3;
+      if (out.width == 0 || out.height == 0 || out.width > kMaxSide || out.height > kMaxSide || depth != 8) return false;
+      if (colour != 2 && colour != 6) return false;
+      if (data[10] != 0 || data[11] != 0 || data[12] != 0) return false;  // deflate, filters 0, no interlace
+      out.channels = colour == 6 ? 4 : 3;
     } else if (name == "IDAT") {
-      if (idatEnded) return std::nullopt;
+      if (idatEnded) return false;
       if (!idatSeen) {
-        idat = {data, length};
+        out.idat = {data, length};
       } else {
-        if (joined.empty()) joined.assign(idat.begin(), idat.end());
-        joined.insert(joined.end(), data, data + length);
+        if (joined && !split) joined->assign(out.idat.begin(), out.idat.end());
+        if (joined) joined->insert(joined->end(), data, data + length);
+        split = true;
       }
       idatSeen = true;
     } else if (name == "IEND") {
-      if (length != 0) return std::nullopt;
+      if (length != 0) return false;
       ended = true;
     } else {
-      return std::nullopt;  // any other chunk: the general decoder knows what it means
+      return false;  // any other chunk: the general decoder knows what it means
     }
     if (idatSeen && name != "IDAT") idatEnded = true;
     at += 12 + static_cast<size_t>(length);
   }
-  if (!idatSeen || at != png.size()) return std::nullopt;
-  if (!joined.empty()) idat = joined;
+  if (!idatSeen || at != png.size()) return false;
+  if (split && joined) out.idat = *joined;
+  return true;
+}
+
+}  // namespace
+
+std::optional<PngSize> PlainPngSize(std::span<const std::uint8_t> png) {
+  PlainLayout layout;
+  if (!ReadPlainChunks(png, layout, nullptr)) return std::nullopt;
+  return PngSize{static_cast<int>(layout.width), static_cast<int>(layout.height)};
+}
+
+std::optional<Texture> DecodePlainPng(std::span<const std::uint8_t> png) {
+  // Scratch kept per thread: pictures of a scene come one after another at similar sizes.
+  thread_local std::vector<std::uint8_t> joined;
+  PlainLayout layout;
+  if (!ReadPlainChunks(png, layout, &joined)) return std::nullopt;
+  const std::uint32_t width = layout.width, height = layout.height;
+  const int channels = layout.channels;
+  const std::span<const std::uint8_t> idat = layout.idat;
 
   const size_t rowBytes = static_cast<size_t>(width) * channels;
   const size_t rawBytes = (rowBytes + 1) * height;

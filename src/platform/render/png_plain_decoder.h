@@ -12,4 +12,14 @@ namespace engine {
 
 std::optional<Texture> DecodePlainPng(std::span<const std::uint8_t> png);
 
+struct PngSize {
+  int width = 0;
+  int height = 0;
+};
+
+// The size of a PNG that DecodePlainPng takes, told from its chunks without inflating them (every
+// checksum checked): nothing for any other. Its pixels may still not decode, if the compressed
+// stream inside its good checksums is damaged.
+std::optional<PngSize> PlainPngSize(std::span<const std::uint8_t> png);
+
 }  // namespace engine

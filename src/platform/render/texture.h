@@ -2,6 +2,7 @@
 // A texture in main memory: RGBA8 pixels, rows top to bottom. The renderer uploads it when its
 // revision changes; capture and the image loader produce it.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ struct Texture {
   std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
   std::string name;
   std::uint64_t revision = 0;      // bump after changing the pixels
+  // A picture loaded to be decoded when first drawn (Resources::SetDecodePicturesOnUse): its PNG
+  // file, with `rgba` left empty; the renderer decodes it as it uploads it. Null otherwise.
+  std::shared_ptr<const std::vector<std::uint8_t>> png;
 
   Texture() = default;
   Texture(int w, int h) : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4, 0) {}

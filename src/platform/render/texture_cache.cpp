@@ -1,6 +1,9 @@
 #include "platform/render/texture_cache.h"
 
+#include <optional>
+
 #include "platform/log/log.h"
+#include "platform/render/png_reader.h"
 
 namespace engine {
 
@@ -38,10 +41,22 @@ void TextureCache::Upload(Entry& entry, const Texture& t) {
   entry.revision = t.revision;
   entry.width = t.width;
   entry.height = t.height;
+  // A picture loaded without its pixels is decoded for the upload, and its pixels dropped after.
+  std::optional<Texture> decoded;
+  if (t.rgba.empty() && t.png) {
+    std::string why;
+    decoded = DecodePng(*t.png, &why);
+    if (!decoded) {
+      Log::Error("texture \"{}\": {}; drawn untextured", t.name, why);
+      entry.usable = false;
+      return;
+    }
+  }
+  const std::vector<std::uint8_t>& pixels = decoded ? decoded->rgba : t.rgba;
   const size_t expected = static_cast<size_t>(t.width > 0 ? t.width : 0) * (t.height > 0 ? t.height : 0) * 4;
-  if (t.width <= 0 || t.height <= 0 || t.rgba.size() != expected) {
+  if (t.width <= 0 || t.height <= 0 || pixels.size() != expected) {
     Log::Error("texture \"{}\" is {} x {} but holds {} bytes, not {}; drawn untextured", t.name, t.width,
-               t.height, t.rgba.size(), expected);
+               t.height, pixels.size(), expected);
     entry.usable = false;
     return;
   }
@@ -53,7 +68,7 @@ void TextureCache::Upload(Entry& entry, const Texture& t) {
   }
   glBindTexture(GL_TEXTURE_2D, entry.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   glGenerateMipmap(GL_TEXTURE_2D);
   entry.usable = true;
 }

@@ -17,6 +17,7 @@
 #include "platform/content/json_parse.h"
 #include "platform/log/log.h"
 #include "platform/model/gltf_loader.h"
+#include "platform/render/png_plain_decoder.h"
 #include "platform/render/png_reader.h"
 #include "platform/render/sprite.h"
 #include "platform/render/texture.h"
@@ -247,7 +248,17 @@ LoadResult<Texture> Resources::TryLoadTexture(std::string_view path) {
   FileData data;
   if (!ReadAssetFile(path, kImageExtensions, &data, &result.error)) return result;
   std::string why;
-  std::optional<Texture> texture = DecodePng(data.bytes, &why);
+  std::optional<Texture> texture;
+  if (std::optional<PngSize> size = decodePicturesOnUse_ ? PlainPngSize(data.bytes) : std::nullopt) {
+    // Whole and plain: its pixels are decoded when it is first drawn, and a run that draws
+    // nothing never decodes them.
+    texture.emplace();
+    texture->width = size->width;
+    texture->height = size->height;
+    texture->png = std::make_shared<const std::vector<std::uint8_t>>(data.bytes.begin(), data.bytes.end());
+  } else {
+    texture = DecodePng(data.bytes, &why);
+  }
   if (!texture) {
     result.error = fmt::format("'{}': {}", data.file, why);
     return result;

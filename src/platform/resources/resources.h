@@ -80,6 +80,9 @@ class Resources {
   // Whole Ogg files load without decoding their samples, which are decoded when first mixed
   // (DecodeAudioOnUse). Off, every sound is decoded as it loads, as the content check wants.
   void SetDecodeAudioOnUse(bool onUse) { decodeAudioOnUse_ = onUse; }
+  // Whole plain PNG pictures load with their size but without their pixels, which the renderer
+  // decodes when it first draws them (Texture::png). Off, every picture is decoded as it loads.
+  void SetDecodePicturesOnUse(bool onUse) { decodePicturesOnUse_ = onUse; }
 
   bool IsResident(std::string_view path) const;
   // Resource paths with at least one resident asset, sorted, each once; with a prefix, only the
@@ -118,6 +121,7 @@ class Resources {
   ResourceCache<CachedTimeline> timelines_;
   FileData scratch_;  // the file read for loads that keep no bytes (timelines), reused
   bool decodeAudioOnUse_ = true;
+  bool decodePicturesOnUse_ = true;
   std::function<void(const std::string&)> onFailure_;
 };
 

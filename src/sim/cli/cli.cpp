@@ -170,6 +170,7 @@ int Check(const std::string& contentFlag) {
   RegisterAllComponents(registry);
   engine::Resources resources(content);
   resources.SetDecodeAudioOnUse(false);  // every sound decoded: a fault in one is a problem found
+  resources.SetDecodePicturesOnUse(false);  // and every picture
   ContentCheckSetup setup(registry, resources, content);
   engine::ContentCheckReport report = engine::CheckContent(setup.Library(), resources, setup.Hooks(), setup.Extra());
   for (auto& p : report.problems) std::printf("%s\n", p.ToString().c_str());

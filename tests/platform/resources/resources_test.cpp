@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <libdeflate.h>
 #include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/wav_builder.h"
 #include "platform/log/log.h"
+#include "platform/render/png_reader.h"
 #include "platform/render/png_writer.h"
 #include "platform/render/sprite.h"
 #include "platform/render/texture.h"
@@ -311,6 +313,45 @@ TEST_F(ResourcesTest, OnlyRegularFilesAreAssets) {
     auto result = resources_.TryLoadTexture(path);
     EXPECT_EQ(result.error, fmt::format("'{}' is not a regular file", (root_ / (path + ".png")).string()));
   }
+}
+
+// A whole plain picture loads with its size and its file, its pixels decoded only when it is
+// drawn; the content check's loads (pictures decoded as they load) give the same pixels. A picture
+// whose checksums are good but whose compressed pixels are damaged then loads, and fails when drawn;
+// decoded as it loads, it is refused at once.
+TEST_F(ResourcesTest, PlainPicturesLoadWithoutTheirPixelsUntilDrawn) {
+  const Bytes png = Png(5, 3);
+  Put("IMAGE/plain.png", png);
+  Bytes damaged = png;
+  // The first IDAT chunk follows the signature (8) and IHDR (25): its data starts 8 bytes in.
+  const size_t idat = 8 + 25;
+  ASSERT_EQ(std::string(damaged.begin() + idat + 4, damaged.begin() + idat + 8), "IDAT");
+  const size_t length = (size_t{damaged[idat]} << 24) | (damaged[idat + 1] << 16) | (damaged[idat + 2] << 8) | damaged[idat + 3];
+  damaged[idat + 8 + length / 2] ^= 0xff;
+  const std::uint32_t crc = libdeflate_crc32(0, damaged.data() + idat + 4, length + 4);
+  for (int i = 0; i < 4; ++i) damaged[idat + 8 + length + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+  Put("IMAGE/damaged.png", damaged);
+
+  auto later = resources_.TryLoadTexture("IMAGE/plain");
+  ASSERT_TRUE(later) << later.error;
+  EXPECT_EQ(later.asset->width, 5);
+  EXPECT_EQ(later.asset->height, 3);
+  EXPECT_TRUE(later.asset->rgba.empty());
+  ASSERT_TRUE(later.asset->png);
+  const auto pixels = engine::DecodePng(*later.asset->png);
+  ASSERT_TRUE(pixels);
+  EXPECT_TRUE(resources_.TryLoadTexture("IMAGE/damaged")) << "its chunks are whole";
+
+  engine::Resources checked(root_);
+  checked.SetDecodePicturesOnUse(false);
+  auto now = checked.TryLoadTexture("IMAGE/plain");
+  ASSERT_TRUE(now) << now.error;
+  EXPECT_EQ(now.asset->png, nullptr);
+  EXPECT_EQ(now.asset->rgba, pixels->rgba);
+  EXPECT_EQ(now.asset->rgba, engine::DecodePng(png)->rgba);
+  auto refused = checked.TryLoadTexture("IMAGE/damaged");
+  EXPECT_FALSE(refused);
+  EXPECT_NE(refused.error.find("IMAGE/damaged.png"), std::string::npos) << refused.error;
 }
 
 }  // namespace
