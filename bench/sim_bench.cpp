@@ -71,12 +71,10 @@ void BM_WholeFirstPlay(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeFirstPlay)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same first play as a user starts it: `velkin-sim run` of the shipped flow in a process of its
-// own, so the program's start (loading its libraries) and its end count too.
-void BM_WholeFirstPlayProcess(benchmark::State& state) {
-  const std::string script = std::string(VELKIN_FLOWS_DIR) + "/first_play_android.script";
-  const std::string data = (std::filesystem::temp_directory_path() / "velkin-bench-first-play").string();
-  std::vector<std::string> words = {VELKIN_SIM_BINARY, "run", script, "--fresh", "--quiet", "--data", data};
+// Runs velkin-sim with these arguments in a process of its own, its output thrown away, once per
+// iteration; reports the process's own CPU time (user_ms, sys_ms) beside the real time.
+void TimeProcess(benchmark::State& state, std::vector<std::string> words, const char* failure) {
+  words.insert(words.begin(), VELKIN_SIM_BINARY);
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -90,7 +88,7 @@ void BM_WholeFirstPlayProcess(benchmark::State& state) {
     rusage usage{};
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0 ||
         wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("velkin-sim run of the first play failed");
+      state.SkipWithError(failure);
       break;
     }
     user += static_cast<double>(usage.ru_utime.tv_sec) * 1e3 + static_cast<double>(usage.ru_utime.tv_usec) / 1e3;
@@ -100,6 +98,21 @@ void BM_WholeFirstPlayProcess(benchmark::State& state) {
   state.counters["user_ms"] = benchmark::Counter(user, benchmark::Counter::kAvgIterations);
   state.counters["sys_ms"] = benchmark::Counter(system, benchmark::Counter::kAvgIterations);
 }
+
+// The same first play as a user starts it: `velkin-sim run` of the shipped flow in a process of its
+// own, so the program's start (loading its libraries) and its end count too.
+void BM_WholeFirstPlayProcess(benchmark::State& state) {
+  const std::string script = std::string(VELKIN_FLOWS_DIR) + "/first_play_android.script";
+  const std::string data = (std::filesystem::temp_directory_path() / "velkin-bench-first-play").string();
+  TimeProcess(state, {"run", script, "--fresh", "--quiet", "--data", data}, "velkin-sim run of the first play failed");
+}
 BENCHMARK(BM_WholeFirstPlayProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// The program's start and end alone (`velkin-sim --version`): what every run, matrix job and
+// monkey process pays before and after its work, its libraries' loading above all.
+void BM_ProcessStart(benchmark::State& state) {
+  TimeProcess(state, {"--version"}, "velkin-sim --version failed");
+}
+BENCHMARK(BM_ProcessStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
 }  // namespace

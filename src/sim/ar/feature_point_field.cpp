@@ -71,8 +71,15 @@ FeaturePointField::FeaturePointField(const Room& room, const ArSimConfig& config
             s.density * scale);
   }
   if (occluders) {
-    for (Cell& c : cells_) c.sides = occluders->SidesOf(points_.data() + c.begin, c.end - c.begin);
-    for (Block& b : blocks_) b.sides = occluders->SidesOf(points_.data() + b.begin, b.end - b.begin);
+    for (Cell& c : cells_) c.sides = occluders->SidesOf(c.centre, c.radius, points_.data() + c.begin, c.end - c.begin);
+    // A block's points are its cells' points: all on one side when every cell's are.
+    for (Block& b : blocks_) {
+      b.sides.positive = b.sides.negative = ~std::uint64_t{0};
+      for (std::uint32_t c = b.firstCell; c < b.endCell; ++c) {
+        b.sides.positive &= cells_[c].sides.positive;
+        b.sides.negative &= cells_[c].sides.negative;
+      }
+    }
   }
 }
 
@@ -186,6 +193,15 @@ size_t FeaturePointField::Collect(const SimCamera& camera, std::vector<glm::vec3
     }
     if (hidden) {
       for (std::uint16_t s : mixed_) occluders->Hide(s, eye, xs, ys, zs, mask, count);
+    }
+    // A cell that turns out wholly kept joins the run like a cell wholly in view; one wholly
+    // dropped costs nothing more.
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < count; ++i) kept += mask[i];
+    if (kept == 0) return;
+    if (kept == count) {
+      take(begin, end);
+      return;
     }
     flush();
     size_t k = n;

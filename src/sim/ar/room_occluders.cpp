@@ -111,7 +111,9 @@ void RoomOccluders::Hide(size_t index, glm::vec3 eye, const float* xs, const flo
     const float gap = a - b;
     // Opposite sides, and not on the surface itself.
     const bool crosses = ((b > 0.0f) != eyeAbove) & (std::fabs(b) >= kOnSurface) & (std::fabs(gap) > 1e-9f);
-    const float t = a / (crosses ? gap : 1.0f);
+    // Divided unguarded (a zero gap gives inf or NaN, which `crosses` masks out): a division
+    // under a condition keeps the compiler from vectorising the loop.
+    const float t = a / gap;
     const float lu = eu + t * (dx * ux + dy * uy + dz * uz);
     const float lv = ev + t * (dx * vx + dy * vy + dz * vz);
     const bool inside = (lu >= loU) & (lu <= hiU) & (lv >= loV) & (lv <= hiV);
@@ -141,10 +143,26 @@ float RoomOccluders::NearestScreen(const Ray& ray) const {
 }
 
 RoomOccluders::Sides RoomOccluders::SidesOf(const glm::vec3* points, size_t count) const {
+  return SidesOf(glm::vec3(0.0f), std::numeric_limits<float>::infinity(), points, count);
+}
+
+RoomOccluders::Sides RoomOccluders::SidesOf(glm::vec3 centre, float radius, const glm::vec3* points,
+                                            size_t count) const {
+  // Far more than the rounding of a distance in a room of some metres.
+  constexpr float kClear = 1e-3f;
   Sides sides;
   const size_t n = std::min<size_t>(surfaces_.size(), 64);
   for (size_t i = 0; i < n; ++i) {
     const Surface& s = surfaces_[i];
+    const float d = glm::dot(s.normal, centre) - s.offset;
+    if (count > 0 && d - radius > kOnSurface + kClear) {
+      sides.positive |= std::uint64_t{1} << i;
+      continue;
+    }
+    if (count > 0 && d + radius < -kOnSurface - kClear) {
+      sides.negative |= std::uint64_t{1} << i;
+      continue;
+    }
     bool positive = count > 0, negative = count > 0;
     for (size_t k = 0; k < count && (positive || negative); ++k) {
       const float d = glm::dot(s.normal, points[k]) - s.offset;

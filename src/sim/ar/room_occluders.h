@@ -33,6 +33,9 @@ class RoomOccluders {
     std::uint64_t positive = 0, negative = 0;  // every point strictly on that side
   };
   Sides SidesOf(const glm::vec3* points, size_t count) const;
+  // The same for points known to lie within the sphere (centre, radius): a surface the sphere
+  // keeps well clear of is decided without looking at the points.
+  Sides SidesOf(glm::vec3 centre, float radius, const glm::vec3* points, size_t count) const;
   std::uint64_t EyeSides(glm::vec3 eye) const;
 
   // Classifies a sphere of points lying on surface `own`, whose points lie on `sides`: 1 every
