@@ -60,6 +60,8 @@ Engine* Engine::Current() { return g_current; }
 Engine::Engine(EngineOptions options) : options_(options) {
   if (g_current) throw std::logic_error("only one engine may exist at a time");
   g_current = this;
+  CurrentSlots::objects = &objects_;
+  CurrentSlots::components = &components_;
   time_.SetTargetFrameRate(options_.targetFrameRate);
   tweens_ = std::make_unique<TweenRunner>([this] { return time_.Seconds(); });
   refreshChildren_.reserve(256);  // deeper than any shipped hierarchy: activation never grows it
@@ -76,6 +78,8 @@ Engine::~Engine() {
   perFrame_.OnCompleted();
   late_.OnCompleted();
   tweens_.reset();
+  CurrentSlots::objects = nullptr;
+  CurrentSlots::components = nullptr;
   g_current = nullptr;
 }
 
@@ -206,6 +210,7 @@ void Engine::RunCreation(Component& c) {
 }
 
 void Engine::SetComponentActive(Component& c, bool active) {
+  ++activityChanges_;
   if (!c.created_) {
     if (c.object_->activeInHierarchy_ && !c.awaitingBatch_) RunCreation(c);
     return;
@@ -228,6 +233,7 @@ void Engine::RefreshActive(Object& o, bool parentActive) {
   const bool active = o.activeSelf_ && parentActive;
   if (active == o.activeInHierarchy_) return;
   o.activeInHierarchy_ = active;
+  ++activityChanges_;
   ObjectHandle self = o.handle_;
   // Index loop: a step may add components to this object.
   for (size_t i = 0; i < o.components_.size(); ++i) {
@@ -347,21 +353,45 @@ void Engine::RunFirstFrameSteps() {
     Component* c = Find(h);
     if (!c || c->started_ || c->markedForDestroy_) continue;
     c->started_ = true;
+    ++activityChanges_;
     Guarded(StepName(*c, "OnFirstFrame"), [&] { c->OnFirstFrame(); });
   }
   runningFirstFrame_.clear();
 }
 
 void Engine::RunUpdates(bool late) {
-  const size_t count = all_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = all_[i];
-    if (!c || !c->started_ || !c->IsActiveAndEnabled()) continue;
+  auto lacksStep = [late](const Component& c) { return late ? c.noLateUpdate_ : c.noUpdate_; };
+  auto runs = [&](const Component* c) { return c && !lacksStep(*c) && c->started_ && c->IsActiveAndEnabled(); };
+  auto run = [&](Component& c) {
     if (late) {
-      GuardedStep(*c, "OnLateUpdate", [&] { c->OnLateUpdate(); });
+      GuardedStep(c, "OnLateUpdate", [&] { c.OnLateUpdate(); });
     } else {
-      GuardedStep(*c, "OnUpdate", [&] { c->OnUpdate(); });
+      GuardedStep(c, "OnUpdate", [&] { c.OnUpdate(); });
     }
+  };
+  StepList& list = late ? lateUpdaters_ : updaters_;
+  if (list.changes != componentChanges_ || list.activity != activityChanges_ || list.stale) {
+    list.members.clear();
+    for (size_t i = 0; i < all_.size(); ++i)
+      if (runs(all_[i])) list.members.push_back(static_cast<std::uint32_t>(i));
+    list.changes = componentChanges_;
+    list.activity = activityChanges_;
+    list.stale = false;
+  }
+  // Components added by a step wait for the next frame.
+  const size_t count = all_.size();
+  for (size_t k = 0; k < list.members.size(); ++k) {
+    const size_t i = list.members[k];
+    Component* c = all_[i];
+    if (!runs(c)) continue;
+    run(*c);
+    if (list.changes != componentChanges_ || list.activity != activityChanges_) {
+      // The step switched components on or off: the rest of the walk looks at each one in turn.
+      for (size_t j = i + 1; j < count && j < all_.size(); ++j)
+        if (Component* other = all_[j]; runs(other)) run(*other);
+      break;
+    }
+    if (lacksStep(*c)) list.stale = true;
   }
 }
 

@@ -242,6 +242,19 @@ class Engine {
     std::vector<TypeScanHit> hits;  // creation order
   };
   mutable std::unordered_map<const std::type_info*, TypeScan> typeScans_;  // ForEachActive's, by type
+  // Counts what decides whether a component's update steps run: enabled, active in the hierarchy,
+  // started (components coming and going are componentChanges_).
+  std::uint64_t activityChanges_ = 0;
+  // The places in all_ of the components whose update (or late update) step would run: started,
+  // active and enabled, of a type that may have the step. Most components fail one of these, and the
+  // frame loop visits only the listed. Listed again once anything of that changed.
+  struct StepList {
+    std::uint64_t changes = ~std::uint64_t{0};
+    std::uint64_t activity = ~std::uint64_t{0};
+    bool stale = false;  // the walk found more types without the step
+    std::vector<std::uint32_t> members;
+  };
+  StepList updaters_, lateUpdaters_;
   std::vector<ComponentHandle> pendingFirstFrame_;
   std::vector<ComponentHandle> runningFirstFrame_;  // this frame's, while they run
   std::vector<ObjectHandle> refreshChildren_;       // RefreshActive's stack of children

@@ -61,8 +61,10 @@ class Component {
   virtual void OnCreate() {}
   virtual void OnEnable() {}
   virtual void OnFirstFrame() {}
-  virtual void OnUpdate() {}
-  virtual void OnLateUpdate() {}
+  // The base steps only note that the type has none, so the frame loop stops calling them. An
+  // override never calls these.
+  virtual void OnUpdate() { noUpdate_ = true; }
+  virtual void OnLateUpdate() { noLateUpdate_ = true; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool paused) {}
@@ -81,6 +83,8 @@ class Component {
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool markedForDestroy_ = false;
   bool awaitingBatch_ = false;  // its creation step waits for the end of a creation batch
+  bool noUpdate_ = false;       // the type has no OnUpdate / OnLateUpdate of its own
+  bool noLateUpdate_ = false;
   CompositeSubscription owned_;
 };
 
@@ -99,9 +103,17 @@ T& Object::AddComponent(Args&&... args) {
 template <class T>
 T* ComponentCast(Component* c) {
   thread_local std::unordered_map<const std::type_info*, bool> isT;
-  auto [known, added] = isT.try_emplace(&typeid(*c), false);
-  if (added) known->second = dynamic_cast<T*>(c) != nullptr;
-  return known->second ? dynamic_cast<T*>(c) : nullptr;
+  // Scans meet runs of one type (a hierarchy of bones, of UI): the last answer is tried first.
+  thread_local const std::type_info* lastType = nullptr;
+  thread_local bool lastIsT = false;
+  const std::type_info* type = &typeid(*c);
+  if (type != lastType) {
+    auto [known, added] = isT.try_emplace(type, false);
+    if (added) known->second = dynamic_cast<T*>(c) != nullptr;
+    lastType = type;
+    lastIsT = known->second;
+  }
+  return lastIsT ? dynamic_cast<T*>(c) : nullptr;
 }
 
 template <class T>

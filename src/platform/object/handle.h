@@ -5,19 +5,19 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/object/slot_table.h"
+
 namespace engine {
-
-std::uint32_t NextGeneration();
-
-struct SlotId {
-  std::uint32_t index = 0;
-  std::uint32_t generation = 0;  // 0 = never valid
-
-  friend bool operator==(const SlotId&, const SlotId&) = default;
-};
 
 class Object;
 class Component;
+
+// The current engine's tables (one engine exists at a time; none: null), so that a lookup, which
+// the frame runs tens of thousands of times, is a few loads and no call.
+struct CurrentSlots {
+  static inline const SlotTable<Object>* objects = nullptr;
+  static inline const SlotTable<Component>* components = nullptr;
+};
 
 // A scene object that may be gone. Truth value and Get() ask the current engine.
 class ObjectHandle {
@@ -25,7 +25,7 @@ class ObjectHandle {
   ObjectHandle() = default;
   explicit ObjectHandle(SlotId id) : id_(id) {}
 
-  Object* Get() const;
+  Object* Get() const { return CurrentSlots::objects ? CurrentSlots::objects->Find(id_) : nullptr; }
   Object* operator->() const { return Get(); }
   explicit operator bool() const { return Get() != nullptr; }
   SlotId Id() const { return id_; }
@@ -41,7 +41,7 @@ class ComponentHandle {
   ComponentHandle() = default;
   explicit ComponentHandle(SlotId id) : id_(id) {}
 
-  Component* Get() const;
+  Component* Get() const { return CurrentSlots::components ? CurrentSlots::components->Find(id_) : nullptr; }
   explicit operator bool() const { return Get() != nullptr; }
   SlotId Id() const { return id_; }
   friend bool operator==(const ComponentHandle&, const ComponentHandle&) = default;

@@ -1,12 +1,19 @@
 #pragma once
 // A table of owned values addressed by index and generation. Freed slots are reused with a fresh
 // generation, so stale ids find nothing.
-#include <memory>
+#include <cstdint>
 #include <vector>
 
-#include "platform/object/handle.h"
-
 namespace engine {
+
+std::uint32_t NextGeneration();
+
+struct SlotId {
+  std::uint32_t index = 0;
+  std::uint32_t generation = 0;  // 0 = never valid
+
+  friend bool operator==(const SlotId&, const SlotId&) = default;
+};
 
 template <class T>
 class SlotTable {

@@ -51,9 +51,26 @@ glm::mat4 Transform::LocalMatrix() const {
   return glm::scale(m, localScale_);
 }
 
+bool Transform::ChainUnchangedSince(std::uint64_t stamp) const {
+  for (const Transform* t = this;;) {
+    if (t->changeStamp_ > stamp) return false;
+    const Object* p = t->parent_.Get();
+    if (!p) return true;
+    t = &p->GetTransform();
+  }
+}
+
 glm::mat4 Transform::LocalToWorld() const {
+  const std::uint64_t now = lastChangeStamp_;
+  if (localToWorldStamp_ != 0 && (localToWorldStamp_ == now || ChainUnchangedSince(localToWorldStamp_))) {
+    localToWorldStamp_ = now;
+    return localToWorld_;
+  }
+  // Multiplied from this transform up, as ever: the kept matrix is the very one computed afresh.
   glm::mat4 m = LocalMatrix();
   for (Object* p = parent_.Get(); p; p = p->GetTransform().parent_.Get()) m = p->GetTransform().LocalMatrix() * m;
+  localToWorld_ = m;
+  localToWorldStamp_ = now;
   return m;
 }
 
@@ -79,14 +96,12 @@ glm::vec3 Transform::LossyScale() const {
 
 void Transform::SetPosition(const glm::vec3& world) {
   Object* p = parent_.Get();
-  localPosition_ = p ? glm::vec3(p->GetTransform().WorldToLocal() * glm::vec4(world, 1)) : world;
-  Touch();
+  Store(localPosition_, p ? glm::vec3(p->GetTransform().WorldToLocal() * glm::vec4(world, 1)) : world);
 }
 
 void Transform::SetRotation(const glm::quat& world) {
   Object* p = parent_.Get();
-  localRotation_ = glm::normalize(p ? glm::inverse(p->GetTransform().Rotation()) * world : world);
-  Touch();
+  Store(localRotation_, glm::normalize(p ? glm::inverse(p->GetTransform().Rotation()) * world : world));
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/loop/engine.h"
@@ -177,6 +179,93 @@ TEST_F(FrameLoop, AsyncSceneLoadReplacesInCleanupPhase) {
   EXPECT_GT(frames, 1);
   EXPECT_FALSE(old);
   EXPECT_EQ(engine->ActiveSceneName(), "Next");
+}
+
+
+// Names each update and late update it receives; the first one ("a") may act on the others.
+class Named : public Component {
+ public:
+  Named(Log2& log, std::string name) : log_(&log), name_(std::move(name)) {}
+  std::function<void()> onUpdate;
+
+ protected:
+  void OnUpdate() override {
+    log_->v.push_back(name_);
+    if (onUpdate) std::exchange(onUpdate, nullptr)();
+  }
+  void OnLateUpdate() override { log_->v.push_back(name_ + "-late"); }
+
+ private:
+  Log2* log_;
+  std::string name_;
+};
+
+// A component without steps of its own, among those with: the frame loop stops calling it.
+class Silent : public Component {};
+
+// The frame loop visits only the components whose steps would run; a step that switches others on
+// or off in the middle of the walk must be seen by the rest of that same walk, as in a walk over all.
+TEST_F(FrameLoop, UpdatesFollowComponentsSwitchedOnAndOffByAnEarlierStep) {
+  struct Row {
+    const char* name;
+    std::function<void(Named& b, Named& c, ObjectHandle cObject)> act;  // in a's update of frame 3
+    std::vector<std::string> frame3, frame4;
+  };
+  const std::vector<Row> rows = {
+      {"nothing", [](Named&, Named&, ObjectHandle) {}, {"a", "b", "c"}, {"a", "b", "c"}},
+      {"a later one disabled", [](Named&, Named& c, ObjectHandle) { c.SetEnabled(false); }, {"a", "b"}, {"a", "b"}},
+      {"a later object deactivated", [](Named&, Named&, ObjectHandle o) { o->SetActive(false); }, {"a", "b"}, {"a", "b"}},
+      {"a later one disabled, then on again", [](Named&, Named& c, ObjectHandle) { c.SetEnabled(false); c.SetEnabled(true); },
+       {"a", "b", "c"}, {"a", "b", "c"}},
+      {"a later one added", [](Named&, Named&, ObjectHandle o) { o->AddComponent<Silent>(); }, {"a", "b", "c"}, {"a", "b", "c"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Log2 log;
+    ObjectHandle holder = Create("holder");
+    Named& a = holder->AddComponent<Named>(log, "a");
+    holder->AddComponent<Silent>();
+    Named& b = Create("b", holder)->AddComponent<Named>(log, "b");
+    ObjectHandle cObject = Create("c", holder);
+    Named& c = cObject->AddComponent<Named>(log, "c");
+    Frames(2);
+    a.onUpdate = [&] { row.act(b, c, cObject); };
+    log.v.clear();
+    engine->Step();
+    std::vector<std::string> updates;
+    for (const std::string& s : log.v)
+      if (s.find("-late") == std::string::npos) updates.push_back(s);
+    EXPECT_EQ(updates, row.frame3);
+    log.v.clear();
+    engine->Step();
+    updates.clear();
+    for (const std::string& s : log.v)
+      if (s.find("-late") == std::string::npos) updates.push_back(s);
+    EXPECT_EQ(updates, row.frame4);
+    engine->Destroy(holder);
+    Frames(1);
+  }
+}
+
+// Switched on by an earlier step of the same walk, a component that had started runs in that frame.
+TEST_F(FrameLoop, AComponentSwitchedOnByAnEarlierUpdateRunsInTheSameFrame) {
+  Log2 log;
+  ObjectHandle holder = Create("holder");
+  Named& a = holder->AddComponent<Named>(log, "a");
+  Named& b = Create("b", holder)->AddComponent<Named>(log, "b");
+  ObjectHandle cObject = Create("c", holder);
+  cObject->AddComponent<Named>(log, "c");
+  Frames(2);  // all three have started
+  cObject->SetActive(false);
+  b.SetEnabled(false);
+  Frames(1);
+  a.onUpdate = [&] {
+    cObject->SetActive(true);
+    b.SetEnabled(true);
+  };
+  log.v.clear();
+  engine->Step();
+  EXPECT_EQ(log.v, (std::vector<std::string>{"a", "b", "c", "a-late", "b-late", "c-late"}));
 }
 
 }  // namespace
