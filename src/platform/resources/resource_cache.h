@@ -3,6 +3,7 @@
 // their key's storage and used again for the next insert, so an asset released and loaded again
 // and again (a timeline, a voice) costs the cache no allocation once it has seen the longest path.
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@ class ResourceCache {
   bool Contains(std::string_view path) const { return map_.find(path) != map_.end(); }
 
   void Insert(std::string_view path, V value) {
+    ++changes_;
     if (spare_.empty()) {
       // Room for any usual path: a key kept aside takes the next path without growing.
       std::string key;
@@ -45,6 +47,7 @@ class ResourceCache {
     auto it = map_.find(path);
     if (it == map_.end()) return false;
     Keep(map_.extract(it));
+    ++changes_;
     return true;
   }
 
@@ -56,6 +59,7 @@ class ResourceCache {
       if (pred(*it)) {
         Keep(map_.extract(it));
         ++erased;
+        ++changes_;
       }
       it = next;
     }
@@ -63,6 +67,8 @@ class ResourceCache {
   }
 
   const Map& Entries() const { return map_; }
+  // Grows with every insert and every entry dropped; unchanged, the same paths are resident.
+  std::uint64_t Changes() const { return changes_; }
 
  private:
   void Keep(typename Map::node_type node) {
@@ -73,6 +79,7 @@ class ResourceCache {
   static constexpr size_t kSpare = 8;
   static constexpr size_t kKeyRoom = 64;
   Map map_;
+  std::uint64_t changes_ = 0;
   std::vector<typename Map::node_type> spare_ = [] {
     std::vector<typename Map::node_type> v;
     v.reserve(kSpare);

@@ -394,4 +394,9 @@ std::vector<std::string> Resources::ResidentPaths(std::string_view prefix) const
   return paths;
 }
 
+std::uint64_t Resources::ResidencyGeneration() const {
+  return audio_.Changes() + textures_.Changes() + sprites_.Changes() + json_.Changes() + models_.Changes() +
+         timelines_.Changes();
+}
+
 }  // namespace engine

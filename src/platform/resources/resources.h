@@ -10,6 +10,7 @@
 // .png; JSON .json; models .glb, .gltf. Loading a resident asset returns that same asset. Failed loads are not cached,
 // so a fixed file loads on the next try. A path that could leave the content root is refused,
 // and so is a file whose links resolve outside it.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -88,6 +89,9 @@ class Resources {
   // Resource paths with at least one resident asset, sorted, each once; with a prefix, only the
   // paths that start with it (found without walking the rest, for checks made every frame).
   std::vector<std::string> ResidentPaths(std::string_view prefix = {}) const;
+  // Grows whenever an asset becomes resident or is dropped: while it stays, so do the resident
+  // paths, and a check made every frame need not look at them again.
+  std::uint64_t ResidencyGeneration() const;
 
  private:
   template <class T>

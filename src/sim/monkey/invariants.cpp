@@ -115,15 +115,23 @@ std::optional<std::string> Invariants::AfterFrame() {
     const int s = static_cast<int>(states->SorviaState);
     if (s < 0 || s >= static_cast<int>(SORVIA_STATE::MAX)) return Fail("state-in-range", fmt::format("the state is {}", s));
   }
-  const std::vector<std::string> timelines = host_->Resources().ResidentPaths("TIMELINE/");
-  const std::vector<std::string> voices = host_->Resources().ResidentPaths("VOICE/");
-  if (timelines.size() > 1 || voices.size() > 1) {
-    std::string list = fmt::format("{}", fmt::join(timelines, ", "));
-    if (!voices.empty()) list += fmt::format("{}{}", list.empty() ? "" : ", ", fmt::join(voices, ", "));
-    if (timelines.size() > 1) return Fail("one-timeline", fmt::format("{} timelines resident: {}", timelines.size(), list));
-    return Fail("one-voice-clip", fmt::format("{} voice clips resident: {}", voices.size(), list));
+  // What is resident changes in few frames: the others keep what the last look found.
+  const engine::Resources& resources = host_->Resources();
+  if (const std::uint64_t generation = resources.ResidencyGeneration(); generation != residencyChecked_) {
+    if (std::optional<std::string> broken = CheckResident()) return broken;
+    residencyChecked_ = generation;
   }
   return CheckPools();
+}
+
+std::optional<std::string> Invariants::CheckResident() const {
+  const std::vector<std::string> timelines = host_->Resources().ResidentPaths("TIMELINE/");
+  const std::vector<std::string> voices = host_->Resources().ResidentPaths("VOICE/");
+  if (timelines.size() <= 1 && voices.size() <= 1) return std::nullopt;
+  std::string list = fmt::format("{}", fmt::join(timelines, ", "));
+  if (!voices.empty()) list += fmt::format("{}{}", list.empty() ? "" : ", ", fmt::join(voices, ", "));
+  if (timelines.size() > 1) return Fail("one-timeline", fmt::format("{} timelines resident: {}", timelines.size(), list));
+  return Fail("one-voice-clip", fmt::format("{} voice clips resident: {}", voices.size(), list));
 }
 
 std::optional<std::string> Invariants::AfterRun() {

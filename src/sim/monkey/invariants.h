@@ -6,6 +6,7 @@
 //   - no unhandled error reached the trace;
 // and, after the run, the store file reopens cleanly with every value the trace reported stored.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -33,6 +34,7 @@ class Invariants {
  private:
   void See(const TraceEvent& e);
   std::optional<std::string> CheckPools();
+  std::optional<std::string> CheckResident() const;
 
   AppHost* host_;
   Trace& trace_;
@@ -40,6 +42,8 @@ class Invariants {
   std::filesystem::path storeFile_;
   std::optional<std::string> error_;  // the first unhandled error since the last frame's check
   int silentFrames_ = 0;
+  // The resources' residency generation when the resident timelines and voices were last found fine.
+  std::uint64_t residencyChecked_ = UINT64_MAX;
   // The store as the trace tells it: values written since the last flush, and values stored.
   // A value is its kind and text ("set-int", "1"); no value is a delete.
   using Entry = std::optional<std::pair<std::string, std::string>>;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+
 #include <libdeflate.h>
 #include <sys/stat.h>
 
@@ -120,6 +123,33 @@ TEST_F(ResourcesTest, ReleaseUnusedKeepsWhatOthersHold) {
   heldTexture.reset();
   EXPECT_EQ(resources_.ReleaseUnused(), 2u);
   EXPECT_TRUE(resources_.ResidentPaths().empty());
+}
+
+// Checks made every frame skip their look at the resident paths while the generation stays: it
+// must move with every change of what is resident, and only then.
+TEST_F(ResourcesTest, ResidencyGenerationMovesExactlyWhenWhatIsResidentChanges) {
+  Put("VOICE/a.wav", Wav(8000));
+  std::shared_ptr<engine::AudioClip> held;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool changes;
+  };
+  const Step steps[] = {
+      {"a load", [&] { held = resources_.LoadAudio("VOICE/a"); }, true},
+      {"a load of the resident asset", [&] { resources_.LoadAudio("VOICE/a"); }, false},
+      {"a failed load", [&] { resources_.TryLoadAudio("VOICE/missing"); }, false},
+      {"a release of what is not resident", [&] { resources_.Release("VOICE/b"); }, false},
+      {"releasing the unused while it is held", [&] { resources_.ReleaseUnused(); }, false},
+      {"a release", [&] { resources_.Release("VOICE/a"); }, true},
+      {"the same path loaded again", [&] { resources_.LoadAudio("VOICE/a"); }, true},
+      {"releasing the unused", [&] { resources_.ReleaseUnused(); }, true},
+  };
+  for (const Step& step : steps) {
+    const std::uint64_t before = resources_.ResidencyGeneration();
+    step.act();
+    EXPECT_EQ(resources_.ResidencyGeneration() != before, step.changes) << step.what;
+  }
 }
 
 TEST_F(ResourcesTest, AudioExtensionsAreTriedInOrder) {
