@@ -146,7 +146,7 @@ TEST_P(SteadyFrame, AllocatesNothing) {
   // The frames counted include his loads, and the loads stay real: released again once done.
   EXPECT_GT(cues.timelines, 0) << "no timeline loaded in " << GetParam().name;
   EXPECT_GT(cues.voices, voicesBefore) << "no voice cued in " << GetParam().name;
-  for (const std::string& prefix : {"TIMELINE/", "VOICE/"})
+  for (const char* prefix : {"TIMELINE/", "VOICE/"})
     EXPECT_LE(run->Session().Host().Resources().ResidentPaths(prefix).size(), 1u) << prefix;
 }
 

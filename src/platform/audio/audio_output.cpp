@@ -50,8 +50,9 @@ std::string_view Interned(std::string_view text) {
   return texts->Intern(text);
 }
 
-// Records are kept for the whole run: room for a long one before the list grows.
-constexpr size_t kRecordsReserved = 512;
+// Records are kept for the whole run: room for some hours of play (the pages are touched only as
+// records are written) before the list grows.
+constexpr size_t kRecordsReserved = 4096;
 AudioOutput* g_current = nullptr;
 }  // namespace
 

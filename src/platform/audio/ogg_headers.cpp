@@ -8,23 +8,43 @@
 namespace engine {
 namespace {
 
-// Ogg's page checksum: CRC-32, polynomial 0x04c11db7, no reflection, starting at 0.
-std::uint32_t OggCrc(std::span<const std::uint8_t> page) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
+// Ogg's page checksum: CRC-32, polynomial 0x04c11db7, no reflection, starting at 0, over the page
+// with its checksum field taken as zero. Eight bytes a step (slicing by eight): a whole file's
+// pages are checked as it loads.
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+
+const CrcTables& OggCrcTables() {
+  static const CrcTables tables = [] {
+    CrcTables t{};
     for (std::uint32_t i = 0; i < 256; ++i) {
       std::uint32_t r = i << 24;
       for (int b = 0; b < 8; ++b) r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
-      t[i] = r;
+      t[0][i] = r;
     }
+    for (int k = 1; k < 8; ++k)
+      for (std::uint32_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] << 8) ^ t[0][t[k - 1][i] >> 24];
     return t;
   }();
-  std::uint32_t crc = 0;
-  for (size_t i = 0; i < page.size(); ++i) {
-    const std::uint8_t byte = (i >= 22 && i < 26) ? 0 : page[i];  // the checksum field counts as zero
-    crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xff];
+  return tables;
+}
+
+std::uint32_t CrcUpdate(std::uint32_t crc, const std::uint8_t* p, size_t n) {
+  const CrcTables& t = OggCrcTables();
+  for (; n >= 8; p += 8, n -= 8) {
+    crc ^= (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+    crc = t[7][crc >> 24] ^ t[6][(crc >> 16) & 0xff] ^ t[5][(crc >> 8) & 0xff] ^ t[4][crc & 0xff] ^ t[3][p[4]] ^
+          t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
   }
+  for (; n > 0; ++p, --n) crc = (crc << 8) ^ t[0][((crc >> 24) ^ *p) & 0xff];
   return crc;
+}
+
+std::uint32_t OggCrc(std::span<const std::uint8_t> page) {
+  // Called with whole pages: at least their 27-byte header.
+  constexpr std::uint8_t kZeros[4] = {0, 0, 0, 0};
+  std::uint32_t crc = CrcUpdate(0, page.data(), 22);
+  crc = CrcUpdate(crc, kZeros, 4);
+  return CrcUpdate(crc, page.data() + 26, page.size() - 26);
 }
 
 std::uint32_t Le32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24); }

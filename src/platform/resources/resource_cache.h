@@ -2,6 +2,7 @@
 // The resident assets of one kind by resource path, sorted. Entries dropped are kept aside with
 // their key's storage and used again for the next insert, so an asset released and loaded again
 // and again (a timeline, a voice) costs the cache no allocation once it has seen the longest path.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,11 +24,18 @@ class ResourceCache {
 
   void Insert(std::string_view path, V value) {
     if (spare_.empty()) {
-      map_.emplace(std::string(path), std::move(value));
+      // Room for any usual path: a key kept aside takes the next path without growing.
+      std::string key;
+      key.reserve(std::max(path.size(), kKeyRoom));
+      key.assign(path);
+      map_.emplace(std::move(key), std::move(value));
       return;
     }
-    typename Map::node_type node = std::move(spare_.back());
-    spare_.pop_back();
+    auto spare = spare_.end() - 1;
+    for (auto it = spare_.begin(); it != spare_.end(); ++it)
+      if (it->key().capacity() >= path.size()) spare = it;
+    typename Map::node_type node = std::move(*spare);
+    spare_.erase(spare);
     node.key().assign(path);
     node.mapped() = std::move(value);
     if (auto result = map_.insert(std::move(node)); !result.inserted) Keep(std::move(result.node));
@@ -63,6 +71,7 @@ class ResourceCache {
   }
 
   static constexpr size_t kSpare = 8;
+  static constexpr size_t kKeyRoom = 64;
   Map map_;
   std::vector<typename Map::node_type> spare_ = [] {
     std::vector<typename Map::node_type> v;

@@ -65,14 +65,31 @@ FeaturePointField::FeaturePointField(const Room& room, const ArSimConfig& config
     engine::Log::Warning("room {}: feature points thinned to {} in all (density too high)", room.sourceFile,
                          kMaxPoolPoints);
   }
+  // Room for a little more than the expected count, so that the arrays grow once.
+  const double likely = expected * scale <= kMaxPoolPoints ? expected * scale : kMaxPoolPoints;
+  const auto capacity = static_cast<size_t>(likely * 1.05) + 256;
+  points_.reserve(capacity);
+  xs_.reserve(capacity);
+  ys_.reserve(capacity);
+  zs_.reserve(capacity);
   for (size_t i = 0; i < surfaces.size(); ++i) {
     const Surface& s = surfaces[i];
     Scatter(config.seed * 0x100000001B3ull + i, static_cast<std::int32_t>(i), s.origin, s.u, s.v, s.outline,
             s.density * scale);
   }
   if (occluders) {
-    for (Cell& c : cells_) c.sides = occluders->SidesOf(points_.data() + c.begin, c.end - c.begin);
-    for (Block& b : blocks_) b.sides = occluders->SidesOf(points_.data() + b.begin, b.end - b.begin);
+    for (Cell& c : cells_) {
+      c.patch.sides = occluders->SidesOf(c.patch.centre, c.patch.radius, points_.data() + c.begin, c.end - c.begin);
+    }
+    // A block's points are its cells' points: all on one side when every cell's are.
+    for (Block& b : blocks_) {
+      RoomOccluders::Sides& sides = b.patch.sides;
+      sides.positive = sides.negative = ~std::uint64_t{0};
+      for (std::uint32_t c = b.firstCell; c < b.endCell; ++c) {
+        sides.positive &= cells_[c].patch.sides.positive;
+        sides.negative &= cells_[c].patch.sides.negative;
+      }
+    }
   }
 }
 
@@ -89,13 +106,14 @@ void FeaturePointField::Scatter(std::uint64_t seed, std::int32_t surface, glm::v
   const int nv = std::max(1, static_cast<int>(std::ceil((hi.y - lo.y) / size)));
   const float perCell = density * size * size;
   const float whole = std::floor(perCell);
+  const bool rect = IsAxisRectangle(outline);
   Random random{seed};
   auto toWorld = [&](glm::vec2 l) { return origin + u * l.x + v * l.y; };
 
   for (int bv = 0; bv < nv; bv += kBlockCells) {
     for (int bu = 0; bu < nu; bu += kBlockCells) {
       Block block{};
-      block.surface = surface;
+      block.patch.own = surface;
       block.firstCell = static_cast<std::uint32_t>(cells_.size());
       block.begin = static_cast<std::uint32_t>(points_.size());
       const int endV = std::min(nv, bv + kBlockCells), endU = std::min(nu, bu + kBlockCells);
@@ -107,7 +125,10 @@ void FeaturePointField::Scatter(std::uint64_t seed, std::int32_t surface, glm::v
           const auto begin = static_cast<std::uint32_t>(points_.size());
           for (int k = 0; k < count; ++k) {
             const glm::vec2 local = corner + glm::vec2(random.Unit(), random.Unit()) * size;
-            if (local.x > hi.x || local.y > hi.y || !PointInPolygon(local, outline)) continue;
+            if (local.x > hi.x || local.y > hi.y) continue;
+            if (rect ? !(local.x >= lo.x && local.x < hi.x && local.y >= lo.y && local.y < hi.y)
+                     : !PointInPolygon(local, outline))
+              continue;
             const glm::vec3 p = toWorld(local);
             points_.push_back(p);
             xs_.push_back(p.x);
@@ -116,7 +137,9 @@ void FeaturePointField::Scatter(std::uint64_t seed, std::int32_t surface, glm::v
           }
           const auto end = static_cast<std::uint32_t>(points_.size());
           if (end == begin) continue;
-          cells_.push_back({toWorld(corner + glm::vec2(size * 0.5f)), size * 0.70711f, begin, end, {}});
+          cells_.push_back({{toWorld(corner + glm::vec2(size * 0.5f)), size * 0.70711f, toWorld(corner), u * size,
+                             v * size, surface, {}},
+                            begin, end});
           largestCell_ = std::max<size_t>(largestCell_, end - begin);
           mask_.resize(largestCell_);
         }
@@ -125,8 +148,12 @@ void FeaturePointField::Scatter(std::uint64_t seed, std::int32_t surface, glm::v
       block.end = static_cast<std::uint32_t>(points_.size());
       if (block.end == block.begin) continue;
       const glm::vec2 span = glm::vec2(static_cast<float>(endU - bu), static_cast<float>(endV - bv)) * size;
-      block.centre = toWorld(lo + glm::vec2(static_cast<float>(bu), static_cast<float>(bv)) * size + span * 0.5f);
-      block.radius = glm::length(span) * 0.5f;
+      const glm::vec2 corner = lo + glm::vec2(static_cast<float>(bu), static_cast<float>(bv)) * size;
+      block.patch.centre = toWorld(corner + span * 0.5f);
+      block.patch.radius = glm::length(span) * 0.5f;
+      block.patch.corner = toWorld(corner);
+      block.patch.edgeU = u * span.x;
+      block.patch.edgeV = v * span.y;
       blocks_.push_back(block);
     }
   }
@@ -187,6 +214,15 @@ size_t FeaturePointField::Collect(const SimCamera& camera, std::vector<glm::vec3
     if (hidden) {
       for (std::uint16_t s : mixed_) occluders->Hide(s, eye, xs, ys, zs, mask, count);
     }
+    // A cell that turns out wholly kept joins the run like a cell wholly in view; one wholly
+    // dropped costs nothing more.
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < count; ++i) kept += mask[i];
+    if (kept == 0) return;
+    if (kept == count) {
+      take(begin, end);
+      return;
+    }
     flush();
     size_t k = n;
     const glm::vec3* src = points_.data() + begin;
@@ -201,14 +237,14 @@ size_t FeaturePointField::Collect(const SimCamera& camera, std::vector<glm::vec3
   auto full = [&] { return n + (runEnd - runBegin) >= maxPoints_; };
   // 1 in sight, -1 hidden, 0 partly: then mixed_ lists the surfaces to test point by point.
   const std::uint64_t eyeSides = occluders ? occluders->EyeSides(eye) : 0;
-  auto sight = [&](glm::vec3 centre, float radius, std::int32_t surface, RoomOccluders::Sides sides) {
-    return occluders ? occluders->Classify(eye, eyeSides, centre, radius, surface, sides, mixed_) : 1;
+  auto sight = [&](const RoomOccluders::Patch& patch) {
+    return occluders ? occluders->Classify(eye, eyeSides, patch, mixed_) : 1;
   };
   for (const Block& block : blocks_) {
     if (full()) break;
-    const int side = frustum.Classify(block.centre, block.radius);
+    const int side = frustum.Classify(block.patch.centre, block.patch.radius);
     if (side < 0) continue;
-    const int blockSight = sight(block.centre, block.radius, block.surface, block.sides);
+    const int blockSight = sight(block.patch);
     if (blockSight < 0) continue;
     if (side > 0 && blockSight > 0) {
       take(block.begin, block.end);
@@ -216,9 +252,9 @@ size_t FeaturePointField::Collect(const SimCamera& camera, std::vector<glm::vec3
     }
     for (std::uint32_t c = block.firstCell; c < block.endCell && !full(); ++c) {
       const Cell& cell = cells_[c];
-      const int cellSide = side > 0 ? 1 : frustum.Classify(cell.centre, cell.radius);
+      const int cellSide = side > 0 ? 1 : frustum.Classify(cell.patch.centre, cell.patch.radius);
       if (cellSide < 0) continue;
-      const int cellSight = blockSight > 0 ? 1 : sight(cell.centre, cell.radius, block.surface, cell.sides);
+      const int cellSight = blockSight > 0 ? 1 : sight(cell.patch);
       if (cellSight < 0) continue;
       if (cellSide > 0 && cellSight > 0) take(cell.begin, cell.end);
       else test(cell.begin, cell.end, cellSight == 0);

@@ -7,6 +7,7 @@
 #include "sim/ar/sim_camera.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace sim {
@@ -22,24 +23,23 @@ class FeaturePointField {
   // reused buffer costs nothing per call. Without occluders nothing is hidden.
   size_t Collect(const SimCamera& camera, std::vector<glm::vec3>& out, const RoomOccluders* occluders = nullptr) const;
   size_t TotalPoints() const { return points_.size(); }
+  // Every point of the room, in the order Collect gives those it keeps.
+  std::span<const glm::vec3> Points() const { return points_; }
 
  private:
   // Points are stored block by block and, inside a block, cell by cell, so that whatever lies
   // wholly in view is taken as one run and only cells across the edge of the view are tested
   // point by point.
+  // patch: where the points lie, for the occlusion test (patch.own: RoomOccluders' index of the
+  // surface they lie on).
   struct Cell {
-    glm::vec3 centre;
-    float radius;
+    RoomOccluders::Patch patch;
     std::uint32_t begin, end;  // points
-    RoomOccluders::Sides sides;
   };
   struct Block {
-    glm::vec3 centre;
-    float radius;
+    RoomOccluders::Patch patch;
     std::uint32_t firstCell, endCell;
     std::uint32_t begin, end;  // points
-    std::int32_t surface;      // RoomOccluders' index of the surface the points lie on
-    RoomOccluders::Sides sides;
   };
   void Scatter(std::uint64_t seed, std::int32_t surface, glm::vec3 origin, glm::vec3 u, glm::vec3 v,
                const std::vector<glm::vec2>& outline, float density);

@@ -111,7 +111,9 @@ void RoomOccluders::Hide(size_t index, glm::vec3 eye, const float* xs, const flo
     const float gap = a - b;
     // Opposite sides, and not on the surface itself.
     const bool crosses = ((b > 0.0f) != eyeAbove) & (std::fabs(b) >= kOnSurface) & (std::fabs(gap) > 1e-9f);
-    const float t = a / (crosses ? gap : 1.0f);
+    // Divided unguarded (a zero gap gives inf or NaN, which `crosses` masks out): a division
+    // under a condition keeps the compiler from vectorising the loop.
+    const float t = a / gap;
     const float lu = eu + t * (dx * ux + dy * uy + dz * uz);
     const float lv = ev + t * (dx * vx + dy * vy + dz * vz);
     const bool inside = (lu >= loU) & (lu <= hiU) & (lv >= loV) & (lv <= hiV);
@@ -141,10 +143,26 @@ float RoomOccluders::NearestScreen(const Ray& ray) const {
 }
 
 RoomOccluders::Sides RoomOccluders::SidesOf(const glm::vec3* points, size_t count) const {
+  return SidesOf(glm::vec3(0.0f), std::numeric_limits<float>::infinity(), points, count);
+}
+
+RoomOccluders::Sides RoomOccluders::SidesOf(glm::vec3 centre, float radius, const glm::vec3* points,
+                                            size_t count) const {
+  // Far more than the rounding of a distance in a room of some metres.
+  constexpr float kClear = 1e-3f;
   Sides sides;
   const size_t n = std::min<size_t>(surfaces_.size(), 64);
   for (size_t i = 0; i < n; ++i) {
     const Surface& s = surfaces_[i];
+    const float d = glm::dot(s.normal, centre) - s.offset;
+    if (count > 0 && d - radius > kOnSurface + kClear) {
+      sides.positive |= std::uint64_t{1} << i;
+      continue;
+    }
+    if (count > 0 && d + radius < -kOnSurface - kClear) {
+      sides.negative |= std::uint64_t{1} << i;
+      continue;
+    }
     bool positive = count > 0, negative = count > 0;
     for (size_t k = 0; k < count && (positive || negative); ++k) {
       const float d = glm::dot(s.normal, points[k]) - s.offset;
@@ -165,33 +183,68 @@ std::uint64_t RoomOccluders::EyeSides(glm::vec3 eye) const {
   return bits;
 }
 
-int RoomOccluders::Classify(glm::vec3 eye, std::uint64_t eyeSides, glm::vec3 centre, float radius, std::int32_t own,
-                            Sides sides, std::vector<std::uint16_t>& mixed) const {
+int RoomOccluders::Classify(glm::vec3 eye, std::uint64_t eyeSides, const Patch& patch,
+                            std::vector<std::uint16_t>& mixed) const {
   mixed.clear();
   // Surfaces whose plane has the eye and every point on the same side hide nothing of them.
-  const std::uint64_t clear = (eyeSides & sides.positive) | (~eyeSides & sides.negative);
+  const std::uint64_t clear = (eyeSides & patch.sides.positive) | (~eyeSides & patch.sides.negative);
   for (size_t i = 0; i < surfaces_.size(); ++i) {
-    if (static_cast<std::int32_t>(i) == own || (i < 64 && (clear >> i) & 1u)) continue;
-    const Surface& s = surfaces_[i];
-    const float a = glm::dot(s.normal, eye) - s.offset, c = glm::dot(s.normal, centre) - s.offset;
-    float t;
-    glm::vec2 local;
-    if (!Crossing(s, eye, centre, t, local)) continue;
-    const float distance = glm::length(centre - eye);
-    if (!(distance > 1e-6f)) continue;
-    // How far the crossings of the ways to the sphere's points spread around the centre's.
-    const float slant = std::max(0.1f, std::fabs(glm::dot(s.normal, (centre - eye) / distance)));
-    const float spread = 1.5f * radius * std::clamp(t, 0.0f, 1.0f) / slant + 1e-4f;
-    const bool far = local.x < s.lo.x - spread || local.x > s.hi.x + spread || local.y < s.lo.y - spread ||
-                     local.y > s.hi.y + spread;
-    if (far) continue;
-    const bool deep = s.outline.empty() && c * a < 0.0f && std::fabs(c) > radius && t > 0.0f && t < 1.0f &&
-                      local.x > s.lo.x + spread && local.x < s.hi.x - spread && local.y > s.lo.y + spread &&
-                      local.y < s.hi.y - spread;
-    if (deep) return -1;
-    mixed.push_back(static_cast<std::uint16_t>(i));
+    if (static_cast<std::int32_t>(i) == patch.own || (i < 64 && (clear >> i) & 1u)) continue;
+    const int side = PatchAgainst(surfaces_[i], eye, patch);
+    if (side < 0) return -1;
+    if (side == 0) mixed.push_back(static_cast<std::uint16_t>(i));
   }
   return mixed.empty() ? 1 : 0;
+}
+
+// Only the points beyond the surface's plane (seen from the eye) can be hidden by it. Those of a
+// flat patch form a convex shape, whose corners are the patch's corners beyond the plane and the
+// points where its edges cross the plane; seen from the eye it maps onto the plane as a convex
+// shape spanned by where the ways to those corners cross it (a corner on the plane crosses at
+// itself). Decided only with a margin far above the rounding of Hide's own sums, so that Hide
+// would say the same for every point.
+int RoomOccluders::PatchAgainst(const Surface& s, glm::vec3 eye, const Patch& patch) const {
+  constexpr float kMargin = 1e-3f;
+  const float a = glm::dot(s.normal, eye) - s.offset;
+  if (!(std::fabs(a) > kMargin)) return 0;
+  const glm::vec3 corners[4] = {patch.corner, patch.corner + patch.edgeU, patch.corner + patch.edgeU + patch.edgeV,
+                                patch.corner + patch.edgeV};  // in order around the patch
+  float b[4];
+  int near = 0, deep = 0;
+  for (int k = 0; k < 4; ++k) {
+    b[k] = glm::dot(s.normal, corners[k]) - s.offset;
+    // On the eye's side, or on the surface itself: not hidden by it.
+    near += (b[k] * a > 0.0f && std::fabs(b[k]) > kMargin) || std::fabs(b[k]) < kOnSurface - kMargin;
+    deep += b[k] * a < 0.0f && std::fabs(b[k]) > kOnSurface + kMargin;
+  }
+  if (near == 4) return 1;
+  const glm::vec3 eo = eye - s.origin;
+  const float eu = glm::dot(eo, s.u), ev = glm::dot(eo, s.v);
+  int count = 0, left = 0, right = 0, below = 0, above = 0, inside = 0;
+  auto add = [&](float lu, float lv) {
+    ++count;
+    left += lu < s.lo.x - kMargin;
+    right += lu > s.hi.x + kMargin;
+    below += lv < s.lo.y - kMargin;
+    above += lv > s.hi.y + kMargin;
+    inside += lu > s.lo.x + kMargin && lu < s.hi.x - kMargin && lv > s.lo.y + kMargin && lv < s.hi.y - kMargin;
+  };
+  for (int k = 0; k < 4; ++k) {
+    const bool beyond = b[k] * a < 0.0f;
+    if (beyond) {
+      const glm::vec3 d = corners[k] - eye;
+      const float t = a / (a - b[k]);
+      add(eu + t * glm::dot(d, s.u), ev + t * glm::dot(d, s.v));
+    }
+    const int next = (k + 1) % 4;
+    if (beyond != (b[next] * a < 0.0f)) {
+      const glm::vec3 on = corners[k] + (corners[next] - corners[k]) * (b[k] / (b[k] - b[next])) - s.origin;
+      add(glm::dot(on, s.u), glm::dot(on, s.v));
+    }
+  }
+  if (count == 0) return 0;
+  if (left == count || right == count || below == count || above == count) return 1;
+  return deep == 4 && inside == 4 && s.outline.empty() ? -1 : 0;
 }
 
 }  // namespace sim

@@ -33,13 +33,23 @@ class RoomOccluders {
     std::uint64_t positive = 0, negative = 0;  // every point strictly on that side
   };
   Sides SidesOf(const glm::vec3* points, size_t count) const;
+  // The same for points known to lie within the sphere (centre, radius): a surface the sphere
+  // keeps well clear of is decided without looking at the points.
+  Sides SidesOf(glm::vec3 centre, float radius, const glm::vec3* points, size_t count) const;
   std::uint64_t EyeSides(glm::vec3 eye) const;
 
-  // Classifies a sphere of points lying on surface `own`, whose points lie on `sides`: 1 every
-  // point is in sight, -1 none is, 0 some may be hidden; then `mixed` lists the surfaces that may
-  // hide some of them. eyeSides: EyeSides(eye).
-  int Classify(glm::vec3 eye, std::uint64_t eyeSides, glm::vec3 centre, float radius, std::int32_t own, Sides sides,
-               std::vector<std::uint16_t>& mixed) const;
+  // Where a group of points lies: in the sphere, and in the parallelogram corner + a edgeU +
+  // b edgeV (a, b in [0, 1]) on surface `own`, on `sides`.
+  struct Patch {
+    glm::vec3 centre;
+    float radius;
+    glm::vec3 corner, edgeU, edgeV;
+    std::int32_t own;
+    Sides sides;
+  };
+  // Classifies a patch: 1 every point is in sight, -1 none is, 0 some may be hidden; then `mixed`
+  // lists the surfaces that may hide some of them. eyeSides: EyeSides(eye).
+  int Classify(glm::vec3 eye, std::uint64_t eyeSides, const Patch& patch, std::vector<std::uint16_t>& mixed) const;
   // Whether surface `index` hides the point from the eye.
   bool Hides(size_t index, glm::vec3 eye, glm::vec3 point) const;
   // The same for `count` points given by coordinate: clears mask[i] for each point it hides. For
@@ -58,6 +68,8 @@ class RoomOccluders {
   // Where the way from eye toward `to` crosses the surface, as a fraction of the way, in (u, v).
   bool Crossing(const Surface& s, glm::vec3 eye, glm::vec3 to, float& t, glm::vec2& local) const;
   bool Inside(const Surface& s, glm::vec2 local) const;
+  // The same answer as Classify for one rectangle, from the patch's corners.
+  int PatchAgainst(const Surface& s, glm::vec3 eye, const Patch& patch) const;
 
   std::vector<Surface> surfaces_;
   size_t planeCount_ = 0;

@@ -1,5 +1,6 @@
 #include "sim/ar/sim_math.h"
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/mat3x3.hpp>
 #include <glm/trigonometric.hpp>
@@ -46,6 +47,22 @@ bool PointInPolygon(glm::vec2 point, std::span<const glm::vec2> polygon) {
     }
   }
   return inside;
+}
+
+bool IsAxisRectangle(std::span<const glm::vec2> polygon) {
+  if (polygon.size() != 4) return false;
+  glm::vec2 lo = polygon[0], hi = polygon[0];
+  for (glm::vec2 p : polygon) {
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  if (!(lo.x < hi.x) || !(lo.y < hi.y)) return false;
+  for (size_t i = 0; i < 4; ++i) {
+    const glm::vec2 a = polygon[i], b = polygon[(i + 1) % 4];
+    if ((a.x != lo.x && a.x != hi.x) || (a.y != lo.y && a.y != hi.y)) return false;  // not a corner
+    if ((a.x == b.x) == (a.y == b.y)) return false;  // the same corner again, or a diagonal
+  }
+  return true;
 }
 
 float SignedArea(std::span<const glm::vec2> polygon) {

@@ -25,6 +25,9 @@ glm::mat4 PoseMatrix(const engine::ar::Pose& pose);
 
 // Even-odd rule; points on an edge may fall either way.
 bool PointInPolygon(glm::vec2 point, std::span<const glm::vec2> polygon);
+// True when the polygon is the four corners of its bounding box [lo, hi], each edge along an axis.
+// PointInPolygon then holds exactly for lo <= point < hi on both axes.
+bool IsAxisRectangle(std::span<const glm::vec2> polygon);
 // Positive for counter-clockwise order in (x, y) reading of the points.
 float SignedArea(std::span<const glm::vec2> polygon);
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/content/content_check.h"
 #include "platform/content/content_library.h"
@@ -186,11 +187,16 @@ int RunCommandLine(int argc, char** argv) {
   app.set_version_flag("--version", std::string("velkin-sim ") + VELKIN_VERSION);
   app.require_subcommand(1);
 
+  // Only the subcommand named first gets its options: setting up all three sets of common options
+  // costs a run some 0.9 M instructions. Without one of them first (--help, a typo) all get them.
+  const std::string_view first = argc > 1 ? argv[1] : "";
+  const bool every = first != "run" && first != "demo" && first != "play";
+
   CommonFlags runFlags;
   std::string scriptPath;
   CLI::App* run = app.add_subcommand("run", "play an input script (see docs/input-script.md)");
   run->add_option("script", scriptPath, "the input script")->required();
-  AddCommon(*run, runFlags);
+  if (every || first == "run") AddCommon(*run, runFlags);
 
   CommonFlags demoFlags;
   demoFlags.frames = "out/demo/frames";
@@ -200,13 +206,15 @@ int RunCommandLine(int argc, char** argv) {
   demoFlags.media.video = "out/demo/demo.mp4";
   demoFlags.media.report = "out/demo/report";
   CLI::App* demo = app.add_subcommand("demo", "play the demo experience (content/scripts/demo) with frames");
-  AddCommon(*demo, demoFlags);
+  if (every || first == "demo") AddCommon(*demo, demoFlags);
 
   CommonFlags playFlags;
   PreviewFlags previewFlags;
   CLI::App* play = app.add_subcommand("play", "play the app yourself in a window (see docs/preview.md)");
-  AddCommon(*play, playFlags);
-  AddPreviewFlags(*play, previewFlags);
+  if (every || first == "play") {
+    AddCommon(*play, playFlags);
+    AddPreviewFlags(*play, previewFlags);
+  }
 
   std::string checkContent;
   CLI::App* check = app.add_subcommand("check", "check every scene, template, timeline and story of the content");

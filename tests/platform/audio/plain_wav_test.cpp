@@ -72,11 +72,12 @@ Bytes Edited(Bytes b, size_t at, std::initializer_list<std::uint8_t> bytes) {
 }
 
 Bytes WithChunkBeforeData(const Bytes& wav, const char* id, size_t length) {
-  Bytes b(wav.begin(), wav.begin() + 36);
-  b.insert(b.end(), id, id + 4);
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
-  b.insert(b.end(), length + (length & 1), 'x');
-  b.insert(b.end(), wav.begin() + 36, wav.end());
+  Bytes b(wav.size() + 8 + length + (length & 1));
+  std::copy(wav.begin(), wav.begin() + 36, b.begin());
+  std::copy(id, id + 4, b.begin() + 36);
+  for (int i = 0; i < 4; ++i) b[40 + static_cast<size_t>(i)] = static_cast<std::uint8_t>(length >> (8 * i));
+  std::fill(b.begin() + 44, b.begin() + 44 + static_cast<long>(length + (length & 1)), 'x');
+  std::copy(wav.begin() + 36, wav.end(), b.end() - static_cast<long>(wav.size() - 36));
   const auto riff = static_cast<std::uint32_t>(b.size() - 8);
   for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<std::uint8_t>(riff >> (8 * i));
   return b;
@@ -87,7 +88,8 @@ TEST(PlainWav, LeavesToLibsndfileWhatItDoesNotTakeAndAgreesOnTheRest) {
   const Bytes stereo = test::MakeWav(2, 44100, {100, -100, 32767, -32768});
   Bytes cut(mono.begin(), mono.end() - 3);
   Bytes riffTooShort = Edited(mono, 4, {0x10});
-  Bytes noFrames = test::MakeWav(1, 8000, {});
+  Bytes noFrames = Edited(Edited(test::MakeWav(1, 8000, {0}), 4, {36}), 40, {0});  // a data chunk of 0 bytes
+  noFrames.resize(44);
   struct Case {
     const char* name;
     Bytes bytes;
@@ -113,7 +115,9 @@ TEST(PlainWav, LeavesToLibsndfileWhatItDoesNotTakeAndAgreesOnTheRest) {
     engine::AudioClip untouched;
     untouched.samples = {9, 9};
     EXPECT_EQ(engine::DecodePlainWav(c.bytes, untouched), c.plain);
-    if (!c.plain) EXPECT_EQ(untouched.samples, (std::vector<float>{9, 9})) << "a file not taken leaves the clip";
+    if (!c.plain) {
+      EXPECT_EQ(untouched.samples, (std::vector<float>{9, 9})) << "a file not taken leaves the clip";
+    }
     // Into a clip that held a longer sound: nothing of it stays.
     engine::AudioClip used;
     used.samples.assign(5000, 0.5f);

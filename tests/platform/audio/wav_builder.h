@@ -11,7 +11,9 @@ inline std::vector<std::uint8_t> MakeWav(int channels, int frequency,
   auto put = [&](std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
   };
-  auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(t[i]));
+  };
   const std::uint32_t dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
   tag("RIFF");
   put(36 + dataBytes, 4);

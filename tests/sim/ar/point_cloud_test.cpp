@@ -1,9 +1,15 @@
 #include "ar_sim_test_util.h"
+#include "sim/ar/feature_point_field.h"
+#include "sim/ar/room_loader.h"
 #include "sim/ar/sim_arcore_service.h"
 #include "sim/ar/sim_arkit_service.h"
 
 #include <fmt/format.h>
+#include <glm/trigonometric.hpp>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
 
 namespace sim {
 namespace {
@@ -139,6 +145,50 @@ TEST(PointCloud, NoUpdatesWhileTrackingIsLostOrTheAppIsPaused) {
   clock.Run(service);
   EXPECT_TRUE(service.PointCloudUpdatedThisFrame());
 }
+
+// Gathering decides whole blocks and cells of points at once where it can; the cloud must still be
+// exactly the points that pass the test one by one (in view, and no surface in the way), in
+// storage order. Cameras all over the shipped rooms, high and low (below the table top too, where
+// the ways to the wall above it graze the table), looking every way.
+class WholeCloud : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WholeCloud, IsEveryPointInViewAndInSight) {
+  const RoomLoadResult loaded = LoadRoomFile(std::filesystem::path(VELKIN_TEST_CONTENT) / "rooms" / GetParam());
+  ASSERT_TRUE(loaded.ok());
+  const Room& room = *loaded.room;
+  ArSimConfig config;
+  config.maxFeaturePoints = 1'000'000;
+  const RoomOccluders occluders(room);
+  const FeaturePointField field(room, config, &occluders);
+  std::vector<glm::vec3> out, expected;
+  SimCamera camera;
+  for (int i = 0; i < 150; ++i) {
+    const float a = static_cast<float>(i) * 0.37f, b = static_cast<float>(i) * 0.11f;
+    const glm::vec3 eye(1.3f * std::sin(a * 0.7f), 0.2f + 1.5f * (0.5f + 0.5f * std::sin(b * 1.3f)),
+                        1.3f * std::cos(a * 0.5f));
+    camera.LookAt(eye, {2.0f * std::sin(a * 1.9f), 1.2f * std::sin(a * 0.3f), 2.0f * std::cos(a * 1.1f + b)});
+    out.resize(field.Collect(camera, out, &occluders));
+    // The view test as the gathering does it, in camera space scaled to |x|, |y| <= z.
+    const float ty = std::tan(glm::radians(camera.verticalFovDegrees) * 0.5f), tx = ty * camera.Aspect();
+    const glm::vec3 forward = camera.Forward(), right = camera.Right() / tx, up = camera.Up() / ty;
+    expected.clear();
+    for (glm::vec3 p : field.Points()) {
+      const glm::vec3 d = p - eye;
+      const float z = d.x * forward.x + d.y * forward.y + d.z * forward.z;
+      const float x = d.x * right.x + d.y * right.y + d.z * right.z;
+      const float y = d.x * up.x + d.y * up.y + d.z * up.z;
+      std::uint8_t seen = z >= 0.05f && z <= config.featureViewDistance && std::fabs(x) <= z && std::fabs(y) <= z;
+      for (size_t s = 0; s < occluders.Count(); ++s) occluders.Hide(s, eye, &p.x, &p.y, &p.z, &seen, 1);
+      if (seen) expected.push_back(p);
+    }
+    ASSERT_EQ(out, expected) << "camera " << i << " at " << eye.x << " " << eye.y << " " << eye.z;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedRooms, WholeCloud, ::testing::Values("living_room.json", "marker_room.json"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param).substr(0, std::string(info.param).find('.'));
+                         });
 
 }  // namespace
 }  // namespace sim
