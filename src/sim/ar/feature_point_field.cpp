@@ -197,7 +197,7 @@ size_t FeaturePointField::Collect(const SimCamera& camera, std::vector<glm::vec3
   const float fx = forward.x, fy = forward.y, fz = forward.z;
   const float rx = right.x, ry = right.y, rz = right.z;
   const float ux = up.x, uy = up.y, uz = up.z;
-  std::uint8_t* const mask = mask_.data();
+  std::uint32_t* const mask = mask_.data();
   // hidden: surfaces that may hide some of the points (the cell's mixed list), tested point by point.
   auto test = [&](std::uint32_t begin, std::uint32_t end, bool hidden) {
     const std::uint32_t count = end - begin;
@@ -209,7 +209,7 @@ size_t FeaturePointField::Collect(const SimCamera& camera, std::vector<glm::vec3
       const float z = dx * fx + dy * fy + dz * fz;
       const float x = dx * rx + dy * ry + dz * rz;
       const float y = dx * ux + dy * uy + dz * uz;
-      mask[i] = static_cast<std::uint8_t>((z >= kNear) & (z <= far) & (std::fabs(x) <= z) & (std::fabs(y) <= z));
+      mask[i] = static_cast<std::uint32_t>((z >= kNear) & (z <= far) & (std::fabs(x) <= z) & (std::fabs(y) <= z));
     }
     if (hidden) {
       for (std::uint16_t s : mixed_) occluders->Hide(s, eye, xs, ys, zs, mask, count);

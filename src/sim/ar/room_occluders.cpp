@@ -90,7 +90,7 @@ bool RoomOccluders::Hides(size_t index, glm::vec3 eye, glm::vec3 point) const {
 }
 
 void RoomOccluders::Hide(size_t index, glm::vec3 eye, const float* xs, const float* ys, const float* zs,
-                         std::uint8_t* mask, size_t count) const {
+                         std::uint32_t* mask, size_t count) const {
   const Surface& s = surfaces_[index];
   if (!s.outline.empty()) {
     for (size_t i = 0; i < count; ++i)
@@ -117,7 +117,7 @@ void RoomOccluders::Hide(size_t index, glm::vec3 eye, const float* xs, const flo
     const float lu = eu + t * (dx * ux + dy * uy + dz * uz);
     const float lv = ev + t * (dx * vx + dy * vy + dz * vz);
     const bool inside = (lu >= loU) & (lu <= hiU) & (lv >= loV) & (lv <= hiV);
-    mask[i] = static_cast<std::uint8_t>(mask[i] & !(crosses & inside));
+    mask[i] = static_cast<std::uint32_t>(mask[i] & !(crosses & inside));
   }
 }
 

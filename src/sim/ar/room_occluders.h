@@ -54,7 +54,7 @@ class RoomOccluders {
   bool Hides(size_t index, glm::vec3 eye, glm::vec3 point) const;
   // The same for `count` points given by coordinate: clears mask[i] for each point it hides. For
   // rectangles the loop is branch-free, so the compiler vectorises it.
-  void Hide(size_t index, glm::vec3 eye, const float* xs, const float* ys, const float* zs, std::uint8_t* mask,
+  void Hide(size_t index, glm::vec3 eye, const float* xs, const float* ys, const float* zs, std::uint32_t* mask,
             size_t count) const;
 
  private:

@@ -177,7 +177,7 @@ TEST_P(WholeCloud, IsEveryPointInViewAndInSight) {
       const float z = d.x * forward.x + d.y * forward.y + d.z * forward.z;
       const float x = d.x * right.x + d.y * right.y + d.z * right.z;
       const float y = d.x * up.x + d.y * up.y + d.z * up.z;
-      std::uint8_t seen = z >= 0.05f && z <= config.featureViewDistance && std::fabs(x) <= z && std::fabs(y) <= z;
+      std::uint32_t seen = z >= 0.05f && z <= config.featureViewDistance && std::fabs(x) <= z && std::fabs(y) <= z;
       for (size_t s = 0; s < occluders.Count(); ++s) occluders.Hide(s, eye, &p.x, &p.y, &p.z, &seen, 1);
       if (seen) expected.push_back(p);
     }
