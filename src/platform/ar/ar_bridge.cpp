@@ -28,23 +28,24 @@ ArBridge* ArBridge::Of(const Engine& engine) {
 }
 
 void ArBridge::AddFollower(ComponentHandle follower) {
-  if (std::find(followers_.begin(), followers_.end(), follower) == followers_.end())
-    followers_.push_back(follower);
+  if (std::any_of(followers_.begin(), followers_.end(), [&](const Follower& f) { return f.handle == follower; }))
+    return;
+  followers_.push_back({follower, dynamic_cast<ArFollower*>(follower.Get())});
 }
 
 void ArBridge::RemoveFollower(ComponentHandle follower) {
-  std::erase(followers_, follower);
+  std::erase_if(followers_, [&](const Follower& f) { return f.handle == follower; });
 }
 
 void ArBridge::RunArPhase() {
   service_.Tick(engine_.GetTime().FrameCount(), engine_.GetTime().Seconds());
   // Followers may come and go while others follow (a handler may destroy an anchor's object).
-  std::erase_if(followers_, [](ComponentHandle h) { return !h; });
+  std::erase_if(followers_, [](const Follower& f) { return !f.handle; });
   following_.assign(followers_.begin(), followers_.end());  // reuses its room
-  for (ComponentHandle h : following_) {
-    Component* c = h.Get();
-    if (!c || !c->IsActiveAndEnabled()) continue;
-    if (auto* f = dynamic_cast<ArFollower*>(c)) Guarded("AR follower", [&] { f->FollowArService(service_); });
+  for (const Follower& f : following_) {
+    Component* c = f.handle.Get();
+    if (!c || !c->IsActiveAndEnabled() || !f.follower) continue;
+    Guarded("AR follower", [&] { f.follower->FollowArService(service_); });
   }
 }
 

@@ -52,8 +52,13 @@ class ArBridge {
 
   Engine& engine_;
   ArService& service_;
-  std::vector<ComponentHandle> followers_;
-  std::vector<ComponentHandle> following_;  // this frame's followers, as RunArPhase goes through them
+  // The component and what it is as a follower, cast once: a component's type never changes.
+  struct Follower {
+    ComponentHandle handle;
+    ArFollower* follower;
+  };
+  std::vector<Follower> followers_;
+  std::vector<Follower> following_;  // this frame's followers, as RunArPhase goes through them
   ArConnection pause_;
 };
 

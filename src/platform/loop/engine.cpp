@@ -225,6 +225,7 @@ void Engine::SetComponentActive(Component& c, bool active) {
 }
 
 void Engine::OnHierarchyActiveChanged(Object& o) {
+  ++hierarchyChanges_;
   Object* parent = o.transform_.parent_.Get();
   RefreshActive(o, parent ? parent->activeInHierarchy_ : true);
 }

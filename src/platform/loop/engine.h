@@ -143,6 +143,9 @@ class Engine {
   }
   // An active root object by name, or a path "Root/Child/Name".
   ObjectHandle FindByPath(std::string_view path) const;
+  // Moves whenever components come or go, switch on or off or start, or an object is switched or
+  // given another parent: what a cache found by looking up and down the hierarchy holds until then.
+  std::uint64_t StructureVersion() const { return componentChanges_ + activityChanges_ + hierarchyChanges_; }
   std::vector<ObjectHandle> RootObjects() const;
   // Each root object (no parent) in creation order. Builds nothing, for walks made every frame.
   template <class F>
@@ -245,6 +248,7 @@ class Engine {
   // Counts what decides whether a component's update steps run: enabled, active in the hierarchy,
   // started (components coming and going are componentChanges_).
   std::uint64_t activityChanges_ = 0;
+  std::uint64_t hierarchyChanges_ = 0;  // objects switched or re-parented
   // The places in all_ of the components whose update (or late update) step would run: started,
   // active and enabled, of a type that may have the step. Most components fail one of these, and the
   // frame loop visits only the listed. Listed again once anything of that changed.

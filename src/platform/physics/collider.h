@@ -63,6 +63,10 @@ class Collider : public Component {
   mutable WorldShape shape_;
   mutable std::uint64_t shapeStamp_ = 0;  // 0: not built yet
   mutable glm::vec3 shapeCenter_{0};
+  // The object of the collider's body as the physics world last found it, and the engine's
+  // structure version then: a body only changes with that.
+  mutable ObjectHandle body_;
+  mutable std::uint64_t bodyVersion_ = ~std::uint64_t{0};
 };
 
 template <class C>

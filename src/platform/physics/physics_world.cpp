@@ -132,7 +132,13 @@ void PhysicsWorld::Step() {
   }
   auto bodyOf = [](Entry& e) -> ObjectHandle {
     if (!e.bodyKnown) {
-      e.body = BodyOf(*e.collider);
+      const Collider& c = *e.collider;
+      const std::uint64_t version = c.GetEngine().StructureVersion();
+      if (c.bodyVersion_ != version) {
+        c.body_ = BodyOf(c);
+        c.bodyVersion_ = version;
+      }
+      e.body = c.body_;
       e.bodyKnown = true;
     }
     return e.body;

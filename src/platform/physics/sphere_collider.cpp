@@ -8,12 +8,11 @@
 namespace engine {
 
 WorldShape SphereCollider::ComputeWorldShape() const {
-  const WorldPose pose = PoseThrough(GetTransform(), center);
+  const WorldPose pose = PoseThrough(GetTransform(), center, false);
   const glm::vec3 s = glm::abs(pose.scale);
   WorldShape shape;
   shape.kind = ShapeKind::Sphere;
   shape.center = pose.point;
-  shape.rotation = pose.rotation;
   shape.radius = radius * std::max({s.x, s.y, s.z});
   return shape;
 }

@@ -225,12 +225,12 @@ void WorldShape::ComputeBounds() {
   }
 }
 
-WorldPose PoseThrough(const Transform& t, const glm::vec3& localPoint) {
+WorldPose PoseThrough(const Transform& t, const glm::vec3& localPoint, bool rotation) {
   WorldPose w;
   w.point = localPoint;
   for (const Transform* x = &t; x;) {
     w.point = x->LocalPosition() + x->LocalRotation() * (x->LocalScale() * w.point);
-    w.rotation = x->LocalRotation() * w.rotation;
+    if (rotation) w.rotation = x->LocalRotation() * w.rotation;
     w.scale = x->LocalScale() * w.scale;
     Object* parent = x->Parent().Get();
     x = parent ? &parent->GetTransform() : nullptr;

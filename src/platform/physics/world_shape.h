@@ -33,7 +33,9 @@ struct WorldPose {
   glm::quat rotation{1, 0, 0, 0};
   glm::vec3 scale{1};
 };
-WorldPose PoseThrough(const Transform& t, const glm::vec3& localPoint);
+// Without `rotation` the pose's rotation is left as it starts (what a sphere needs); point and scale
+// are the same either way.
+WorldPose PoseThrough(const Transform& t, const glm::vec3& localPoint, bool rotation = true);
 
 struct ShapeHit {
   float distance = 0;

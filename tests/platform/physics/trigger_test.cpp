@@ -150,6 +150,44 @@ TEST_F(Triggers, PairsNeedABodyAndNeverJoinTwoCollidersOfOneBody) {
   EXPECT_EQ(PhysicsWorld::Of(*engine).OverlappingPairCount(), 0u);
 }
 
+// Which body a collider belongs to is kept between steps; every change above the collider that
+// gives or takes its body must show in the next step's pairs.
+TEST_F(Triggers, BodiesAreFoundAgainAfterEveryChangeAboveTheCollider) {
+  ObjectHandle zone = Create("zone");
+  zone->GetTransform().SetLocalPosition({10, 0, 0});
+  zone->AddComponent<BoxCollider>().isTrigger = true;
+  ObjectHandle cart = Create("cart");
+  ObjectHandle shelf = Create("shelf");
+  ObjectHandle crate = Create("crate", cart);
+  crate->GetTransform().SetLocalPosition({10, 0, 0.5f});
+  crate->AddComponent<BoxCollider>();
+  Rigidbody* body = nullptr;
+  struct Row {
+    const char* name;
+    std::function<void()> change;
+    size_t pairs;
+  };
+  const std::vector<Row> rows = {
+      {"no body anywhere", [] {}, 0},
+      {"a body added to the parent", [&] { body = &cart->AddComponent<Rigidbody>(); }, 1},
+      {"the body disabled", [&] { body->SetEnabled(false); }, 0},
+      {"the body enabled again", [&] { body->SetEnabled(true); }, 1},
+      {"the collider moved to a parent without one", [&] { crate->GetTransform().SetParent(shelf); }, 0},
+      {"that parent moved below the body", [&] { shelf->GetTransform().SetParent(cart); }, 1},
+      {"the parent between moved out again", [&] { shelf->GetTransform().SetParent(ObjectHandle{}); }, 0},
+      {"back, and the body removed", [&] {
+         shelf->GetTransform().SetParent(cart);
+         engine->Destroy(*body);
+       }, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.change();
+    Frames(2);
+    EXPECT_EQ(PhysicsWorld::Of(*engine).OverlappingPairCount(), row.pairs);
+  }
+}
+
 TEST_F(Triggers, VolumesElsewhereAreWatchedThroughTheCollidersStreams) {
   std::vector<std::string> watched;
   auto stays = wallBox->TriggerStays().Subscribe(
