@@ -78,6 +78,9 @@ FeaturePointField::FeaturePointField(const Room& room, const ArSimConfig& config
             s.density * scale);
   }
   if (occluders) {
+    // Neither list holds more than every surface: gathering never grows them.
+    mixed_.reserve(occluders->Count());
+    blockMixed_.reserve(occluders->Count());
     for (Cell& c : cells_) {
       c.patch.sides = occluders->SidesOf(c.patch.centre, c.patch.radius, points_.data() + c.begin, c.end - c.begin);
     }
@@ -240,6 +243,10 @@ size_t FeaturePointField::Collect(const SimCamera& camera, std::vector<glm::vec3
   auto sight = [&](const RoomOccluders::Patch& patch) {
     return occluders ? occluders->Classify(eye, eyeSides, patch, mixed_) : 1;
   };
+  // A cell is judged only against the surfaces that may hide part of its block.
+  auto sightInBlock = [&](const RoomOccluders::Patch& patch) {
+    return occluders->Classify(eye, eyeSides, patch, mixed_, blockMixed_);
+  };
   for (const Block& block : blocks_) {
     if (full()) break;
     const int side = frustum.Classify(block.patch.centre, block.patch.radius);
@@ -250,11 +257,12 @@ size_t FeaturePointField::Collect(const SimCamera& camera, std::vector<glm::vec3
       take(block.begin, block.end);
       continue;
     }
+    if (blockSight == 0) blockMixed_.assign(mixed_.begin(), mixed_.end());
     for (std::uint32_t c = block.firstCell; c < block.endCell && !full(); ++c) {
       const Cell& cell = cells_[c];
       const int cellSide = side > 0 ? 1 : frustum.Classify(cell.patch.centre, cell.patch.radius);
       if (cellSide < 0) continue;
-      const int cellSight = blockSight > 0 ? 1 : sight(cell.patch);
+      const int cellSight = blockSight > 0 ? 1 : sightInBlock(cell.patch);
       if (cellSight < 0) continue;
       if (cellSide > 0 && cellSight > 0) take(cell.begin, cell.end);
       else test(cell.begin, cell.end, cellSight == 0);

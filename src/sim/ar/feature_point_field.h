@@ -48,6 +48,7 @@ class FeaturePointField {
   std::vector<float> xs_, ys_, zs_;  // the same points by coordinate, for the vectorised test
   mutable std::vector<std::uint32_t> mask_;  // scratch of Collect, one entry per point of a cell (0 or 1)
   mutable std::vector<std::uint16_t> mixed_;  // scratch of Collect: surfaces that may hide part of a cell
+  mutable std::vector<std::uint16_t> blockMixed_;  // ... and of the block being gathered
   std::vector<Cell> cells_;
   std::vector<Block> blocks_;
   float viewDistance_;

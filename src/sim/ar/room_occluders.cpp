@@ -42,6 +42,7 @@ RoomOccluders::RoomOccluders(const Room& room) {
 }
 
 void RoomOccluders::Add(glm::vec3 origin, glm::vec3 u, glm::vec3 v, std::vector<glm::vec2> outline) {
+  all_.push_back(static_cast<std::uint16_t>(surfaces_.size()));
   Surface s;
   s.origin = origin;
   s.u = u;
@@ -184,17 +185,22 @@ std::uint64_t RoomOccluders::EyeSides(glm::vec3 eye) const {
 }
 
 int RoomOccluders::Classify(glm::vec3 eye, std::uint64_t eyeSides, const Patch& patch,
-                            std::vector<std::uint16_t>& mixed) const {
+                            std::vector<std::uint16_t>& mixed, std::span<const std::uint16_t> among) const {
   mixed.clear();
   // Surfaces whose plane has the eye and every point on the same side hide nothing of them.
   const std::uint64_t clear = (eyeSides & patch.sides.positive) | (~eyeSides & patch.sides.negative);
-  for (size_t i = 0; i < surfaces_.size(); ++i) {
+  for (std::uint16_t i : among) {
     if (static_cast<std::int32_t>(i) == patch.own || (i < 64 && (clear >> i) & 1u)) continue;
     const int side = PatchAgainst(surfaces_[i], eye, patch);
     if (side < 0) return -1;
-    if (side == 0) mixed.push_back(static_cast<std::uint16_t>(i));
+    if (side == 0) mixed.push_back(i);
   }
   return mixed.empty() ? 1 : 0;
+}
+
+int RoomOccluders::Classify(glm::vec3 eye, std::uint64_t eyeSides, const Patch& patch,
+                            std::vector<std::uint16_t>& mixed) const {
+  return Classify(eye, eyeSides, patch, mixed, all_);
 }
 
 // Only the points beyond the surface's plane (seen from the eye) can be hidden by it. Those of a

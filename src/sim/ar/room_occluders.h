@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace sim {
@@ -48,7 +49,10 @@ class RoomOccluders {
     Sides sides;
   };
   // Classifies a patch: 1 every point is in sight, -1 none is, 0 some may be hidden; then `mixed`
-  // lists the surfaces that may hide some of them. eyeSides: EyeSides(eye).
+  // lists the surfaces that may hide some of them. eyeSides: EyeSides(eye). among: only these
+  // surfaces may hide anything (those that may hide part of a larger patch around this one).
+  int Classify(glm::vec3 eye, std::uint64_t eyeSides, const Patch& patch, std::vector<std::uint16_t>& mixed,
+               std::span<const std::uint16_t> among) const;
   int Classify(glm::vec3 eye, std::uint64_t eyeSides, const Patch& patch, std::vector<std::uint16_t>& mixed) const;
   // Whether surface `index` hides the point from the eye.
   bool Hides(size_t index, glm::vec3 eye, glm::vec3 point) const;
@@ -72,6 +76,7 @@ class RoomOccluders {
   int PatchAgainst(const Surface& s, glm::vec3 eye, const Patch& patch) const;
 
   std::vector<Surface> surfaces_;
+  std::vector<std::uint16_t> all_;  // every surface's index, in order
   size_t planeCount_ = 0;
 };
 
