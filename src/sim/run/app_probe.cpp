@@ -18,35 +18,58 @@
 
 namespace sim {
 
-AppSnapshot TakeSnapshot(engine::Engine& engine) {
-  AppSnapshot s;
-  s.scene = engine.ActiveSceneName();
-  if (auto* m = Ravo::manager::SorviaStateManager::Slot())
-    s.state = std::string(Ravo::manager::Name(m->SorviaState));
+namespace {
+
+// Assigning keeps the string's storage: a snapshot taken into the same one every frame allocates
+// only when a text grows.
+void Assign(std::optional<std::string>& to, std::string_view text) {
+  if (to) to->assign(text);
+  else to.emplace(text);
+}
+
+}  // namespace
+
+void TakeSnapshot(engine::Engine& engine, AppSnapshot& s) {
+  s.scene.assign(engine.ActiveSceneName());
+  if (auto* m = Ravo::manager::SorviaStateManager::Slot()) Assign(s.state, Ravo::manager::Name(m->SorviaState));
+  else s.state.reset();
+  s.timeline.reset();
   if (auto* director = Ravo::manager::SorviaTimeLineManager::Slot()) {
     if (engine::TimelinePlayer* player = director->director.Get(); player && player->Asset()) {
-      std::string name = player->Asset()->Name();
-      if (name.starts_with("TIMELINE/")) name = name.substr(9);
-      s.timeline = name;
+      std::string_view name = player->Asset()->Name();
+      if (name.starts_with("TIMELINE/")) name.remove_prefix(9);
+      Assign(s.timeline, name);
     }
   }
+  s.hint.reset();
+  s.hintText.clear();
   if (SubPopup* hint = SubPopup::Slot();
       hint && hint->GetObject().ActiveInHierarchy() && hint->showTextType != SUBPOPUP_TEXT::NONE) {
     const auto i = static_cast<size_t>(hint->showTextType);
     const auto& names = engine::EnumNames<SUBPOPUP_TEXT>::names;
-    s.hint = std::string(i < names.size() ? names[i] : "OUT_OF_RANGE");
+    Assign(s.hint, i < names.size() ? names[i] : "OUT_OF_RANGE");
     const std::string* text = hint->TextFor(hint->showTextType);
-    s.hintText = text ? *text : std::string(SubPopup::kFallbackText);
+    s.hintText.assign(text ? std::string_view(*text) : std::string_view(SubPopup::kFallbackText));
   }
   // A popup is known by its title where it shows one, otherwise by its template's name.
-  engine.ForEachActive<Ravo::popup::PopupBase>([&s](Ravo::popup::PopupBase& popup) {
-    std::string title = popup.GetObject().Name();
+  size_t popups = 0;
+  engine.ForEachActive<Ravo::popup::PopupBase>([&s, &popups](Ravo::popup::PopupBase& popup) {
+    const std::string* title = &popup.GetObject().Name();
     if (auto* error = dynamic_cast<Ravo::popup::ErrorPopup*>(&popup))
-      if (engine::Text* t = error->errorTitle.Get(); t && !t->text.empty()) title = t->text;
-    s.popups.push_back(title);
+      if (engine::Text* t = error->errorTitle.Get(); t && !t->text.empty()) title = &t->text;
+    if (popups < s.popups.size()) s.popups[popups].assign(*title);
+    else s.popups.push_back(*title);
+    ++popups;
   });
+  s.popups.resize(popups);
+  s.quitRequested = false;
   if (auto* device = engine::Device::Current(); device && device->application)
     s.quitRequested = device->application->QuitRequested();
+}
+
+AppSnapshot TakeSnapshot(engine::Engine& engine) {
+  AppSnapshot s;
+  TakeSnapshot(engine, s);
   return s;
 }
 

@@ -21,6 +21,8 @@ struct AppSnapshot {
 };
 
 AppSnapshot TakeSnapshot(engine::Engine& engine);
+// The same into `into`, whose storage it reuses (for a snapshot taken every frame).
+void TakeSnapshot(engine::Engine& engine, AppSnapshot& into);
 
 // The screen centre of an active UI object found by path ("Canvas/Button"); false if none.
 bool UiObjectCenter(engine::Engine& engine, const std::string& path, float& x, float& y, std::string* why);

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "platform/audio/audio_output.h"
 #include "platform/log/log.h"
 #include "platform/loop/engine.h"
@@ -61,8 +63,8 @@ TraceCollector::TraceCollector(AppHost& host, Trace& trace) : host_(host), trace
     if (!ev.value.empty()) text += " = " + ev.value;
     trace_.Add("store", text);
   });
-  last_ = TakeSnapshot(e);
-  if (!last_.scene.empty()) trace_.Add("scene", last_.scene);
+  TakeSnapshot(e, snapshots_[last_]);
+  if (!Last().scene.empty()) trace_.Add("scene", Last().scene);
 }
 
 TraceCollector::~TraceCollector() {
@@ -74,22 +76,26 @@ TraceCollector::~TraceCollector() {
 size_t TraceCollector::SoundCount() const { return host_.Audio().Records().size(); }
 
 void TraceCollector::AfterFrame() {
-  AppSnapshot now = TakeSnapshot(host_.Engine());
-  if (now.state != last_.state && now.state) trace_.Add("state", *now.state);
-  if (now.timeline != last_.timeline && now.timeline) trace_.Add("timeline", *now.timeline);
-  if (now.hint != last_.hint || (now.hint && now.hintText != last_.hintText)) {
+  const AppSnapshot& last = snapshots_[last_];
+  AppSnapshot& now = snapshots_[1 - last_];
+  TakeSnapshot(host_.Engine(), now);
+  if (now.state != last.state && now.state) trace_.Add("state", *now.state);
+  if (now.timeline != last.timeline && now.timeline) trace_.Add("timeline", *now.timeline);
+  if (now.hint != last.hint || (now.hint && now.hintText != last.hintText)) {
     if (now.hint) trace_.Add("hint", *now.hint, {{"shown", now.hintText}});  // "text" is the hint's name
     else trace_.Add("hint", "(hidden)");
   }
   // Popups: what closed, then what opened, by title.
-  std::vector<std::string> before = last_.popups;
-  for (auto& title : now.popups) {
-    auto it = std::find(before.begin(), before.end(), title);
-    if (it != before.end()) before.erase(it);
-    else trace_.Add("popup-open", title);
+  if (now.popups != last.popups) {
+    std::vector<std::string> before = last.popups;
+    for (auto& title : now.popups) {
+      auto it = std::find(before.begin(), before.end(), title);
+      if (it != before.end()) before.erase(it);
+      else trace_.Add("popup-open", title);
+    }
+    for (auto& title : before) trace_.Add("popup-close", title);
   }
-  for (auto& title : before) trace_.Add("popup-close", title);
-  if (now.quitRequested && !last_.quitRequested) trace_.Add("quit", "the app asked to quit");
+  if (now.quitRequested && !last.quitRequested) trace_.Add("quit", "the app asked to quit");
 
   const auto& records = host_.Audio().Records();
   for (; soundsSeen_ < records.size(); ++soundsSeen_) {
@@ -108,7 +114,7 @@ void TraceCollector::AfterFrame() {
     if (c.kind == DeviceCallKind::GallerySave && c.result.starts_with("saved"))
       trace_.Add("photo", c.result);
   }
-  last_ = std::move(now);
+  last_ = 1 - last_;
 }
 
 }  // namespace sim

@@ -19,7 +19,7 @@ class TraceCollector {
 
   // After every frame: compares what the app shows with the last frame.
   void AfterFrame();
-  const AppSnapshot& Last() const { return last_; }
+  const AppSnapshot& Last() const { return snapshots_[last_]; }
   // Index of the next sound record / log line, for conditions that look "since".
   size_t SoundCount() const;
 
@@ -27,7 +27,10 @@ class TraceCollector {
   struct Hooks;
   AppHost& host_;
   Trace& trace_;
-  AppSnapshot last_;
+  // The last frame's snapshot and the one before, which takes the next frame's: they trade places
+  // every frame, and each keeps its storage.
+  AppSnapshot snapshots_[2];
+  int last_ = 0;
   size_t soundsSeen_ = 0;
   size_t arLinesSeen_ = 0;
   size_t callsSeen_ = 0;
