@@ -3,9 +3,6 @@
 // message saying so, and no other function is reached.
 #include <sndfile.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "platform/system/late_library.h"
 
 namespace {
@@ -15,14 +12,7 @@ void* Sndfile() {
   return library;
 }
 
-void* SfFunction(const char* name) {
-  void* f = engine::LateSymbol(Sndfile(), name);
-  if (!f) {
-    std::fprintf(stderr, "velkin: libsndfile has no %s\n", name);
-    std::abort();
-  }
-  return f;
-}
+void* SfFunction(const char* name) { return engine::RequiredLateSymbol(Sndfile(), "libsndfile", name); }
 
 }  // namespace
 

@@ -5,9 +5,6 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "platform/system/late_library.h"
 
 namespace {
@@ -17,14 +14,7 @@ void* FreeType() {
   return library;
 }
 
-void* FtFunction(const char* name) {
-  void* f = engine::LateSymbol(FreeType(), name);
-  if (!f) {
-    std::fprintf(stderr, "velkin: the FreeType library has no %s\n", name);
-    std::abort();
-  }
-  return f;
-}
+void* FtFunction(const char* name) { return engine::RequiredLateSymbol(FreeType(), "the FreeType library", name); }
 
 }  // namespace
 

@@ -5,9 +5,6 @@
 #include <EGL/egl.h>
 #include <GLES3/gl3.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "platform/system/late_library.h"
 
 namespace {
@@ -24,14 +21,7 @@ void* Egl() {
   return library;
 }
 
-void* GlFunction(const char* name) {
-  void* f = engine::LateSymbol(Gles(), name);
-  if (!f) {
-    std::fprintf(stderr, "velkin: the GL library has no %s\n", name);
-    std::abort();
-  }
-  return f;
-}
+void* GlFunction(const char* name) { return engine::RequiredLateSymbol(Gles(), "the GL library", name); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace engine {
 
@@ -16,5 +17,14 @@ void* OpenLateLibrary(const char* soname) {
 }
 
 void* LateSymbol(void* library, const char* name) { return library ? dlsym(library, name) : nullptr; }
+
+void* RequiredLateSymbol(void* library, const char* what, const char* name) {
+  void* f = LateSymbol(library, name);
+  if (!f) {
+    std::fprintf(stderr, "velkin: %s has no %s\n", what, name);
+    std::abort();
+  }
+  return f;
+}
 
 }  // namespace engine

@@ -13,4 +13,9 @@ void* OpenLateLibrary(const char* soname);
 // The library's function `name`, or null.
 void* LateSymbol(void* library, const char* name);
 
+// The library's function `name`, which an entry point forwards to once its library is open: a
+// library without it is not the one the program was built against, so the program stops, saying
+// which (`what` names the library in that message).
+void* RequiredLateSymbol(void* library, const char* what, const char* name);
+
 }  // namespace engine
